@@ -1,0 +1,51 @@
+# Compiler settings shared by every target of the project.
+option(QUARVO_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
+option(QUARVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_C_STANDARD 11)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(QUARVO_WARNINGS_AS_ERRORS)
+    add_compile_options(-Werror)
+endif()
+# Image arithmetic must give the same bytes on every machine: no fast-math and no
+# contraction of a * b + c into a fused multiply-add.
+add_compile_options(-fno-fast-math -ffp-contract=off)
+
+if(QUARVO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Everything that runs lands in one program folder: the executable, the libraries and
+# the data folders beside it.
+set(QUARVO_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QUARVO_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${QUARVO_BIN_DIR})
+set(CMAKE_BUILD_RPATH "$ORIGIN")
+set(CMAKE_INSTALL_RPATH "$ORIGIN")
+
+# A COM server library: exports exactly the four entry points.
+function(quarvo_com_server target)
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target})
+    target_link_options(${target} PRIVATE
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/com_server.map -Wl,--no-undefined)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/com_server.map)
+endfunction()
+
+# A test executable run by ctest with a private registry and the offscreen Qt platform.
+function(quarvo_add_test target)
+    add_executable(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE quarvo_test_main GTest::gtest GTest::gmock)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUARVO_BIN_DIR=${QUARVO_BIN_DIR};QUARVO_TESTDATA_DIR=${QUARVO_TESTDATA_DIR}")
+endfunction()

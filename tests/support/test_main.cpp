@@ -1,0 +1,37 @@
+// Entry point of every test program: each process gets a registry folder of its own, so
+// tests never touch the user's registry and parallel test processes never share one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class PrivateRegistry : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarvo-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        dir_ = pattern;
+        setenv("COMLITE_REGISTRY_DIR", dir_.c_str(), 1);
+        setenv("QUARVO_TEST_TMPDIR", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+private:
+    std::string dir_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new PrivateRegistry);
+    return RUN_ALL_TESTS();
+}
