@@ -1,0 +1,55 @@
+// The image that the transform control holds, and the helpers every operation shares:
+// the preamble that takes the mask backup, the mask weight and the bilinear sampler.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace transform {
+
+// An owned byte buffer replaced whole, never resized; null means "none".
+using Buffer = std::unique_ptr<uint8_t[]>;
+
+// Allocates a buffer of `size` bytes without throwing; null when memory is short.
+Buffer allocateBuffer(size_t size);
+
+// Pixels hold 4 bytes per pixel (B, G, R, fourth byte), buffer row 0 the bottom row of the
+// picture; the mask holds one weight byte per pixel in the same order.
+struct TransformImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    Buffer pixels;
+    Buffer mask;
+    int32_t backupWidth = 0;
+    int32_t backupHeight = 0;
+    Buffer backupPixels;
+
+    // An image the operations can work on: pixels present and at least 2 x 2.
+    bool usable() const { return pixels != nullptr && width >= 2 && height >= 2; }
+    size_t pixelCount() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+    size_t byteCount() const { return pixelCount() * 4; }
+};
+
+// Result of the preamble.
+enum class Prepare { Go = 0, OutOfMemory = 1, NoImage = 2 };
+// Whether the preamble takes a backup of the pixels while a mask is held.
+enum class Backup { Take = 0, Skip = 1 };
+
+// The preamble that every operation runs before it touches the image.
+Prepare prepareImage(TransformImage& image, Backup backup);
+
+// Selection weight of pixel i (x + width * row): 255 without a mask, else the mask byte.
+inline uint8_t maskWeight(const TransformImage& image, size_t i) {
+    return image.mask ? image.mask[i] : uint8_t{255};
+}
+
+// Releases pixels and mask and sets the size to 0.
+void releaseImage(TransformImage& image);
+
+// One byte channel sampled bilinearly at (x, y), x a column and y a buffer row, truncated
+// toward zero; `fallback` outside the image, 0 for a position that is not a number.
+uint8_t bilinearSampleOrDefault(double x, double y, const uint8_t* data, int32_t width,
+                                int32_t height, int channel, int stride, uint8_t fallback);
+
+}  // namespace transform
