@@ -49,3 +49,19 @@ function(quarvo_add_test target)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUARVO_BIN_DIR=${QUARVO_BIN_DIR};QUARVO_TESTDATA_DIR=${QUARVO_TESTDATA_DIR}")
 endfunction()
+
+# A fuzz target: its corpus always runs as an ordinary test; with clang and QUARVO_FUZZ=ON a
+# libFuzzer binary `<name>_fuzzer` is built as well.
+option(QUARVO_FUZZ "Build libFuzzer binaries (needs clang)" OFF)
+function(quarvo_add_fuzz_target name source corpus)
+    add_executable(${name}_corpus ${source} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_corpus_main.cpp)
+    set_target_properties(${name}_corpus PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name}_corpus COMMAND ${name}_corpus ${corpus})
+    set_tests_properties(${name}_corpus PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUARVO_BIN_DIR=${QUARVO_BIN_DIR}")
+    if(QUARVO_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        add_executable(${name}_fuzzer ${source})
+        target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    endif()
+endfunction()

@@ -1,0 +1,17 @@
+// Self-registration of a control library: the AppID script, the class script and the type
+// library, written to HKEY_CLASSES_ROOT and removed again.
+#pragma once
+
+#include <string>
+
+#include "controls/control_info.hpp"
+
+namespace controls {
+
+// Full path of the library file that holds this code.
+std::string currentModulePath();
+
+HRESULT registerServer(const ControlClassInfo& info, const std::string& modulePath);
+HRESULT unregisterServer(const ControlClassInfo& info);
+
+}  // namespace controls

@@ -1,0 +1,15 @@
+#include "controls/safearray_out.hpp"
+
+namespace controls {
+
+void ReleaseSafeArrayOut(SAFEARRAY** slot) {
+    if (slot == nullptr || *slot == nullptr) {
+        return;
+    }
+    if (SafeArrayGetElemsize(*slot) != 0) {
+        SafeArrayDestroy(*slot);
+    }
+    *slot = nullptr;
+}
+
+}  // namespace controls
