@@ -487,10 +487,12 @@ typedef struct HKEY__* HKEY;
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_ACCESS_DENIED 5L
 #define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_MORE_DATA 234L
 #define ERROR_NO_MORE_ITEMS 259L
 #define ERROR_CANTWRITE 1013L
+#define ERROR_KEY_DELETED 1018L
 
 /* Key and value names are UTF-8 and compared without regard to ASCII case. */
 COMLITE_API LONG RegCreateKeyA(HKEY parent, const char* subKey, HKEY* result);
