@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "comlite/guid.hpp"
+#include "comlite/interfaces.hpp"
 #include "comlite/registry.hpp"
 
 namespace controls {

@@ -22,7 +22,7 @@ struct Owner final : IConnectionPointContainer {
 
 // A sink that records each event and scribbles over the array it was given.
 struct Sink final : IDispatch {
-    explicit Sink(bool answersEvents) : answersEvents(answersEvents) {}
+    explicit Sink(bool answers) : answersEvents(answers) {}
     HRESULT QueryInterface(REFIID riid, void** object) override {
         if (riid == IID_IUnknown || (answersEvents && riid == kEvents)) {
             *object = this;
