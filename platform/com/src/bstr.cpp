@@ -108,7 +108,7 @@ COMLITE_API void SysFreeString(BSTR text) {
 }
 
 COMLITE_API UINT SysStringLen(BSTR text) {
-    return text == nullptr ? 0 : *prefixOf(text) / sizeof(OLECHAR);
+    return text == nullptr ? 0 : static_cast<UINT>(*prefixOf(text) / sizeof(OLECHAR));
 }
 
 COMLITE_API UINT SysStringByteLen(BSTR text) {

@@ -20,65 +20,6 @@ namespace {
 
 constexpr VARTYPE kFlagBits = VT_ARRAY | VT_BYREF;
 
-bool isSafeArrayElementType(VARTYPE base) {
-    switch (base) {
-        case VT_I1:
-        case VT_UI1:
-        case VT_I2:
-        case VT_UI2:
-        case VT_BOOL:
-        case VT_I4:
-        case VT_UI4:
-        case VT_INT:
-        case VT_UINT:
-        case VT_R4:
-        case VT_ERROR:
-        case VT_I8:
-        case VT_UI8:
-        case VT_R8:
-        case VT_CY:
-        case VT_DATE:
-        case VT_BSTR:
-        case VT_UNKNOWN:
-        case VT_DISPATCH:
-        case VT_VARIANT:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Types a variant may hold directly (without VT_ARRAY or VT_BYREF).
-bool isPlainType(VARTYPE base) {
-    return base == VT_EMPTY || base == VT_NULL || base == VT_DECIMAL ||
-           (base != VT_VARIANT && isSafeArrayElementType(base));
-}
-
-bool isValidVariantType(VARTYPE vt) {
-    if ((vt & ~(VT_TYPEMASK | kFlagBits)) != 0) {
-        return false;
-    }
-    const VARTYPE base = vt & VT_TYPEMASK;
-    if (vt & VT_ARRAY) {
-        return isSafeArrayElementType(base);
-    }
-    if (vt & VT_BYREF) {
-        return base == VT_VARIANT || (isPlainType(base) && base != VT_EMPTY && base != VT_NULL);
-    }
-    return isPlainType(base);
-}
-
-// Types VariantChangeType can produce.
-bool isConversionTarget(VARTYPE vt) {
-    if (vt & VT_BYREF) {
-        return false;
-    }
-    if (vt & VT_ARRAY) {
-        return (vt & ~(VT_TYPEMASK | VT_ARRAY)) == 0 && isSafeArrayElementType(vt & VT_TYPEMASK);
-    }
-    return vt != VT_DECIMAL && isPlainType(vt);
-}
-
 // Bytes a by-reference pointer of this base type points at; 0 when not supported.
 size_t referencedSize(VARTYPE base) {
     switch (base) {
@@ -109,6 +50,40 @@ size_t referencedSize(VARTYPE base) {
         default:
             return 0;
     }
+}
+
+bool isSafeArrayElementType(VARTYPE base) {
+    return base == VT_VARIANT || referencedSize(base) != 0;
+}
+
+// Types a variant may hold directly (without VT_ARRAY or VT_BYREF).
+bool isPlainType(VARTYPE base) {
+    return base == VT_EMPTY || base == VT_NULL || base == VT_DECIMAL || referencedSize(base) != 0;
+}
+
+bool isValidVariantType(VARTYPE vt) {
+    if ((vt & ~(VT_TYPEMASK | kFlagBits)) != 0) {
+        return false;
+    }
+    const VARTYPE base = vt & VT_TYPEMASK;
+    if (vt & VT_ARRAY) {
+        return isSafeArrayElementType(base);
+    }
+    if (vt & VT_BYREF) {
+        return base == VT_VARIANT || (isPlainType(base) && base != VT_EMPTY && base != VT_NULL);
+    }
+    return isPlainType(base);
+}
+
+// Types VariantChangeType can produce.
+bool isConversionTarget(VARTYPE vt) {
+    if (vt & VT_BYREF) {
+        return false;
+    }
+    if (vt & VT_ARRAY) {
+        return (vt & ~(VT_TYPEMASK | VT_ARRAY)) == 0 && isSafeArrayElementType(vt & VT_TYPEMASK);
+    }
+    return vt != VT_DECIMAL && isPlainType(vt);
 }
 
 VARIANT emptyVariant() {
@@ -898,11 +873,17 @@ HRESULT convertValueProperty(VARIANT* out, const VARIANT& source, USHORT flags, 
         source.punkVal == nullptr) {
         return DISP_E_TYPEMISMATCH;
     }
-    void* object = nullptr;
-    if (FAILED(source.punkVal->QueryInterface(IID_IDispatch, &object)) || object == nullptr) {
-        return DISP_E_TYPEMISMATCH;
+    IDispatch* dispatch = nullptr;
+    if (source.vt == VT_DISPATCH) {
+        dispatch = source.pdispVal;
+        dispatch->AddRef();
+    } else {
+        void* object = nullptr;
+        if (FAILED(source.punkVal->QueryInterface(IID_IDispatch, &object)) || object == nullptr) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        dispatch = static_cast<IDispatch*>(object);
     }
-    auto* dispatch = static_cast<IDispatch*>(object);
     DISPPARAMS noArguments{nullptr, nullptr, 0, 0};
     VARIANT value = emptyVariant();
     const HRESULT invoked =

@@ -468,6 +468,7 @@ TEST(ChangeType, TextToDatesAndCurrency) {
     source.v = text(u"2/30/2000");
     Var target;
     EXPECT_EQ(VariantChangeType(&target.v, &source.v, 0, VT_DATE), DISP_E_TYPEMISMATCH);
+    VariantClear(&source.v);
     source.v = i4(3);
     ASSERT_EQ(VariantChangeType(&target.v, &source.v, 0, VT_CY), S_OK);
     EXPECT_EQ(target.v.cyVal, 30000);
