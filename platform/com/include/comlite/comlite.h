@@ -109,6 +109,7 @@ typedef const OLECHAR* LPCOLESTR;
 #define DISP_E_BADPARAMCOUNT ((HRESULT)0x8002000E)
 #define DISP_E_PARAMNOTOPTIONAL ((HRESULT)0x8002000F)
 #define STG_E_FILENOTFOUND ((HRESULT)0x80030002)
+#define STG_E_FILEALREADYEXISTS ((HRESULT)0x80030050)
 #define STG_E_INVALIDFUNCTION ((HRESULT)0x80030001)
 #define STG_E_READFAULT ((HRESULT)0x8003001E)
 #define STG_E_WRITEFAULT ((HRESULT)0x8003001D)
@@ -231,6 +232,9 @@ typedef struct VARIANT {
     };
 } VARIANT;
 typedef VARIANT VARIANTARG;
+
+/* VariantChangeType flag: do not convert an object through its value property. */
+#define VARIANT_NOVALUEPROP 0x01
 
 /* ---- SAFEARRAY ------------------------------------------------------------------ */
 typedef struct SAFEARRAYBOUND {
