@@ -40,14 +40,13 @@ function(quarvo_com_server target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/com_server.map)
 endfunction()
 
-# A test executable run by ctest with a private registry and the offscreen Qt platform.
+# A test executable run by ctest. Its entry point (tests/support/test_main.cpp) gives each
+# process a private registry, the offscreen Qt platform and the folders it may need.
 function(quarvo_add_test target)
     add_executable(${target} ${ARGN})
     target_link_libraries(${target} PRIVATE quarvo_test_main GTest::gtest GTest::gmock)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${target}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUARVO_BIN_DIR=${QUARVO_BIN_DIR};QUARVO_TESTDATA_DIR=${QUARVO_TESTDATA_DIR}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # A fuzz target: its corpus always runs as an ordinary test; with clang and QUARVO_FUZZ=ON a

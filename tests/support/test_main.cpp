@@ -1,5 +1,6 @@
 // Entry point of every test program: each process gets a registry folder of its own, so
-// tests never touch the user's registry and parallel test processes never share one.
+// tests never touch the user's registry and parallel test processes never share one, and
+// finds the program folder and the shared test data.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,9 +10,10 @@
 namespace {
 
 class PrivateRegistry : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarvo-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quarvo-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
@@ -24,13 +26,17 @@ public:
         std::filesystem::remove_all(dir_, ignored);
     }
 
-private:
+  private:
     std::string dir_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Values the environment already has win, so a run can point elsewhere.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QUARVO_BIN_DIR", QUARVO_BIN_DIR, 0);
+    setenv("QUARVO_TESTDATA_DIR", QUARVO_TESTDATA_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new PrivateRegistry);
     return RUN_ALL_TESTS();

@@ -22,7 +22,9 @@ HRESULT ClassFactory::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG ClassFactory::AddRef() { return ++references_; }
+ULONG ClassFactory::AddRef() {
+    return ++references_;
+}
 
 ULONG ClassFactory::Release() {
     const ULONG count = --references_;

@@ -27,8 +27,12 @@ HRESULT ConnectionPoint::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG ConnectionPoint::AddRef() { return owner_->AddRef(); }
-ULONG ConnectionPoint::Release() { return owner_->Release(); }
+ULONG ConnectionPoint::AddRef() {
+    return owner_->AddRef();
+}
+ULONG ConnectionPoint::Release() {
+    return owner_->Release();
+}
 
 HRESULT ConnectionPoint::GetConnectionInterface(IID* iid) {
     if (iid == nullptr) {
@@ -94,8 +98,8 @@ void ConnectionPoint::fire(DISPID id, std::span<const VARIANT> args) {
             VariantCopy(&copies[i], &args[i]);
         }
         DISPPARAMS params{copies.data(), nullptr, static_cast<UINT>(copies.size()), 0};
-        sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
-                     nullptr, nullptr);
+        sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                     nullptr);
         for (VARIANT& copy : copies) {
             VariantClear(&copy);
         }

@@ -9,10 +9,20 @@ std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
 }  // namespace
 
-void objectCreated() { ++g_objects; }
-void objectDestroyed() { --g_objects; }
-void lock() { ++g_locks; }
-void unlock() { --g_locks; }
-HRESULT canUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }
+void objectCreated() {
+    ++g_objects;
+}
+void objectDestroyed() {
+    --g_objects;
+}
+void lock() {
+    ++g_locks;
+}
+void unlock() {
+    --g_locks;
+}
+HRESULT canUnloadNow() {
+    return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE;
+}
 
 }  // namespace controls::module

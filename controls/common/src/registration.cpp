@@ -21,8 +21,8 @@ namespace {
 
 enum KeyRule : uint8_t {
     Plain = 0,
-    NeverRemove = 1,   // stays on unregistration
-    RemoveFirst = 2,   // removed whole before it is written
+    NeverRemove = 1,  // stays on unregistration
+    RemoveFirst = 2,  // removed whole before it is written
 };
 
 struct NamedValue {

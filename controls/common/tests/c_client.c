@@ -78,8 +78,8 @@ int main(void) {
                               NULL);
     check(hr == S_OK, "CenterX put");
     VariantClear(&value);
-    hr = view->lpVtbl->Invoke(view, 0x12, &IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result,
-                              NULL, NULL);
+    hr = view->lpVtbl->Invoke(view, 0x12, &IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, NULL,
+                              NULL);
     check(hr == S_OK && result.vt == VT_R8 && result.dblVal == 2.5, "CenterX get");
 
     /* An unknown member. */

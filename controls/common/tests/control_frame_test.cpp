@@ -102,7 +102,7 @@ const std::vector<uint8_t> kDefaultViewStream = {
 };
 
 class ViewFrame : public ::testing::Test {
-protected:
+  protected:
     ServerLibrary view{"QuarvoImageView"};
     IDispatch* create() {
         return view.create<IDispatch>(quarvo::view::CLSID_ImageView, IID_IDispatch);
@@ -203,9 +203,9 @@ TEST_F(ViewFrame, StorageKeepsTheStreamInContents) {
     ASSERT_EQ(persist->Save(storage, FALSE), S_OK);
 
     IStream* contents = nullptr;
-    ASSERT_EQ(storage->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
-                                  &contents),
-              S_OK);
+    ASSERT_EQ(
+        storage->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &contents),
+        S_OK);
     EXPECT_EQ(streamBytes(contents).size(), 82u);
     contents->Release();
 
@@ -254,9 +254,9 @@ TEST_P(EveryLibrary, AnswersForItsInterfacesInOrderAndNoOthers) {
     ASSERT_NE(library.handle, nullptr) << library.path;
     IUnknown* control = library.create<IUnknown>(c.clsid, IID_IUnknown);
     ASSERT_NE(control, nullptr);
-    for (const IID* iid : {&IID_IDispatch, &IID_IViewObject, &IID_IOleInPlaceObject,
-                           &IID_IOleWindow, &IID_IOleObject, &IID_IPersistStreamInit,
-                           &IID_IPersist, &IID_IPersistStorage}) {
+    for (const IID* iid :
+         {&IID_IDispatch, &IID_IViewObject, &IID_IOleInPlaceObject, &IID_IOleWindow,
+          &IID_IOleObject, &IID_IPersistStreamInit, &IID_IPersist, &IID_IPersistStorage}) {
         IUnknown* found = query<IUnknown>(control, *iid);
         EXPECT_NE(found, nullptr);
         if (found != nullptr) {
@@ -266,11 +266,11 @@ TEST_P(EveryLibrary, AnswersForItsInterfacesInOrderAndNoOthers) {
             found->Release();
         }
     }
-    for (const IID* iid : {&IID_IViewObjectEx, &IID_IViewObject2, &IID_IOleInPlaceObjectWindowless,
-                           &IID_IOleInPlaceActiveObject, &IID_IOleControl, &IID_IQuickActivate,
-                           &IID_IDataObject, &IID_IProvideClassInfo, &IID_IProvideClassInfo2,
-                           &IID_ISupportErrorInfo, &IID_ISpecifyPropertyPages,
-                           &IID_IPersistPropertyBag}) {
+    for (const IID* iid :
+         {&IID_IViewObjectEx, &IID_IViewObject2, &IID_IOleInPlaceObjectWindowless,
+          &IID_IOleInPlaceActiveObject, &IID_IOleControl, &IID_IQuickActivate, &IID_IDataObject,
+          &IID_IProvideClassInfo, &IID_IProvideClassInfo2, &IID_ISupportErrorInfo,
+          &IID_ISpecifyPropertyPages, &IID_IPersistPropertyBag}) {
         EXPECT_EQ(query<IUnknown>(control, *iid), nullptr);
     }
     IUnknown* container = query<IUnknown>(control, IID_IConnectionPointContainer);
@@ -288,9 +288,9 @@ TEST_P(EveryLibrary, ClassObjectLocksAndLiveObjectsKeepTheLibraryLoaded) {
     EXPECT_EQ(library.canUnloadNow(), S_OK);
 
     IClassFactory* factory = nullptr;
-    ASSERT_EQ(library.getClassObject(c.clsid, IID_IClassFactory,
-                                     reinterpret_cast<void**>(&factory)),
-              S_OK);
+    ASSERT_EQ(
+        library.getClassObject(c.clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+        S_OK);
     EXPECT_EQ(library.canUnloadNow(), S_OK);  // a class object alone holds no lock
     factory->LockServer(TRUE);
     EXPECT_EQ(library.canUnloadNow(), S_FALSE);
@@ -314,7 +314,7 @@ TEST_P(EveryLibrary, ClassObjectLocksAndLiveObjectsKeepTheLibraryLoaded) {
 
 // An outer object that aggregates a control and hands out its IDispatch.
 class Outer final : public IUnknown {
-public:
+  public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
         if (riid == IID_IUnknown) {
             *object = this;

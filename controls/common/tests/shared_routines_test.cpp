@@ -27,7 +27,9 @@ TEST(ReleaseSafeArrayOut, EmptiesTheSlotAndToleratesNulls) {
     EXPECT_EQ(array, nullptr);
 }
 
-QRgb rgb(uint32_t rrggbb) { return 0xFF000000u | rrggbb; }
+QRgb rgb(uint32_t rrggbb) {
+    return 0xFF000000u | rrggbb;
+}
 
 TEST(DesignTimeView, InvisibleControlDrawsItsFrameAndName) {
     int argc = 0;

@@ -6,13 +6,22 @@
 namespace quarvo::convert {
 
 class ImageConvert final : public controls::Control<ImageConvert, IImageConvert> {
-public:
+  public:
     explicit ImageConvert(IUnknown* outer) : Control(outer) {}
 
     static const controls::ControlClassInfo& classInfo() {
         static constexpr controls::ControlClassInfo info{
-            "QuarvoImageConvert", "ImageConvert", CLSID_ImageConvert, LIBID_QuarvoImageConvertLib, APPID_QuarvoImageConvert, &kImageConvertInterface,
-            nullptr, "Quarvo ImageConvert", controls::kOleMiscInvisible, true, {},
+            "QuarvoImageConvert",
+            "ImageConvert",
+            CLSID_ImageConvert,
+            LIBID_QuarvoImageConvertLib,
+            APPID_QuarvoImageConvert,
+            &kImageConvertInterface,
+            nullptr,
+            "Quarvo ImageConvert",
+            controls::kOleMiscInvisible,
+            true,
+            {},
         };
         return info;
     }

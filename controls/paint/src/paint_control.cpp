@@ -6,13 +6,22 @@
 namespace quarvo::paint {
 
 class ImagePaint final : public controls::Control<ImagePaint, IImagePaint> {
-public:
+  public:
     explicit ImagePaint(IUnknown* outer) : Control(outer) {}
 
     static const controls::ControlClassInfo& classInfo() {
         static constexpr controls::ControlClassInfo info{
-            "QuarvoImagePaint", "ImagePaint", CLSID_ImagePaint, LIBID_QuarvoImagePaintLib, APPID_QuarvoImagePaint, &kImagePaintInterface,
-            nullptr, "Quarvo ImagePaint", controls::kOleMiscInvisible, true, {},
+            "QuarvoImagePaint",
+            "ImagePaint",
+            CLSID_ImagePaint,
+            LIBID_QuarvoImagePaintLib,
+            APPID_QuarvoImagePaint,
+            &kImagePaintInterface,
+            nullptr,
+            "Quarvo ImagePaint",
+            controls::kOleMiscInvisible,
+            true,
+            {},
         };
         return info;
     }

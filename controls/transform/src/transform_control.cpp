@@ -6,13 +6,22 @@
 namespace quarvo::transform {
 
 class ImageTransform final : public controls::Control<ImageTransform, IImageTransform> {
-public:
+  public:
     explicit ImageTransform(IUnknown* outer) : Control(outer) {}
 
     static const controls::ControlClassInfo& classInfo() {
         static constexpr controls::ControlClassInfo info{
-            "QuarvoImageTransform", "ImageTransform", CLSID_ImageTransform, LIBID_QuarvoImageTransformLib, APPID_QuarvoImageTransform, &kImageTransformInterface,
-            nullptr, "Quarvo ImageTransform", controls::kOleMiscInvisible, true, {},
+            "QuarvoImageTransform",
+            "ImageTransform",
+            CLSID_ImageTransform,
+            LIBID_QuarvoImageTransformLib,
+            APPID_QuarvoImageTransform,
+            &kImageTransformInterface,
+            nullptr,
+            "Quarvo ImageTransform",
+            controls::kOleMiscInvisible,
+            true,
+            {},
         };
         return info;
     }

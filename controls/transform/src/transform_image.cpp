@@ -67,10 +67,10 @@ uint8_t bilinearSampleOrDefault(double x, double y, const uint8_t* data, int32_t
     const double fx = x - ix;
     const double fy = y - iy;
     auto at = [&](int32_t col, int32_t row) {
-        return static_cast<double>(
-            data[(static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)) *
-                     static_cast<size_t>(stride) +
-                 static_cast<size_t>(channel)]);
+        return static_cast<double>(data[(static_cast<size_t>(row) * static_cast<size_t>(width) +
+                                         static_cast<size_t>(col)) *
+                                            static_cast<size_t>(stride) +
+                                        static_cast<size_t>(channel)]);
     };
     const double value = at(ix + 1, iy + 1) * fx * fy + at(ix, iy + 1) * (1.0 - fx) * fy +
                          at(ix + 1, iy) * fx * (1.0 - fy) + at(ix, iy) * (1.0 - fx) * (1.0 - fy);

@@ -6,13 +6,22 @@
 namespace quarvo::utility {
 
 class ImageUtility final : public controls::Control<ImageUtility, IImageUtility> {
-public:
+  public:
     explicit ImageUtility(IUnknown* outer) : Control(outer) {}
 
     static const controls::ControlClassInfo& classInfo() {
         static constexpr controls::ControlClassInfo info{
-            "QuarvoImageUtility", "ImageUtility", CLSID_ImageUtility, LIBID_QuarvoImageUtilityLib, APPID_QuarvoImageUtility, &kImageUtilityInterface,
-            nullptr, "Quarvo ImageUtility", controls::kOleMiscInvisible, true, {},
+            "QuarvoImageUtility",
+            "ImageUtility",
+            CLSID_ImageUtility,
+            LIBID_QuarvoImageUtilityLib,
+            APPID_QuarvoImageUtility,
+            &kImageUtilityInterface,
+            nullptr,
+            "Quarvo ImageUtility",
+            controls::kOleMiscInvisible,
+            true,
+            {},
         };
         return info;
     }

@@ -10,7 +10,7 @@
 namespace quarvo::view {
 
 class ImageView final : public controls::Control<ImageView, IImageView> {
-public:
+  public:
     explicit ImageView(IUnknown* outer);
     ~ImageView() override;
 
@@ -46,7 +46,7 @@ public:
     void moveWindow(const RECT& position);
     HWND window() const;
 
-private:
+  private:
     template <class T>
     static HRESULT read(T field, T* value);
 

@@ -13,9 +13,13 @@ QColor toQColor(COLORREF color) {
 }
 
 // GDI rectangles exclude their right and bottom edges, as QRect's width does.
-QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect toQRect(const RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
-QPainter& painterOf(void* backend) { return *static_cast<QPainter*>(backend); }
+QPainter& painterOf(void* backend) {
+    return *static_cast<QPainter*>(backend);
+}
 
 void fillRect(void* backend, const RECT* rect, COLORREF color) {
     painterOf(backend).fillRect(toQRect(*rect), toQColor(color));
@@ -33,7 +37,7 @@ void frameRect(void* backend, const RECT* rect, COLORREF color, int width) {
 
 int alignmentOf(UINT format) {
     int flags = (format & DT_SINGLELINE) != 0 ? Qt::TextSingleLine : Qt::TextWordWrap;
-    flags |= (format & DT_CENTER) != 0 ? Qt::AlignHCenter
+    flags |= (format & DT_CENTER) != 0  ? Qt::AlignHCenter
              : (format & DT_RIGHT) != 0 ? Qt::AlignRight
                                         : Qt::AlignLeft;
     const bool single = (format & DT_SINGLELINE) != 0;
@@ -64,7 +68,9 @@ const DeviceContextOps kPainterOps{&fillRect, &frameRect, &drawText};
 PainterDeviceContext::PainterDeviceContext(QPainter& painter)
     : dc_(CreateDeviceContext(&kPainterOps, &painter)) {}
 
-PainterDeviceContext::~PainterDeviceContext() { DeleteDC(dc_); }
+PainterDeviceContext::~PainterDeviceContext() {
+    DeleteDC(dc_);
+}
 
 QPainter* painterFromDeviceContext(HDC dc) {
     return static_cast<QPainter*>(GetDeviceContextBackend(dc, &kPainterOps));

@@ -9,7 +9,9 @@
 
 namespace {
 
-QRgb rgb(uint32_t rrggbb) { return 0xFF000000u | rrggbb; }
+QRgb rgb(uint32_t rrggbb) {
+    return 0xFF000000u | rrggbb;
+}
 
 TEST(PainterDeviceContext, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
     QImage image(8, 6, QImage::Format_RGB32);
@@ -30,12 +32,7 @@ TEST(PainterDeviceContext, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
 
     // Right and bottom edges are excluded: the outline covers columns 1..5, rows 1..4.
     const char* expected[] = {
-        "........",
-        ".RRRRR..",
-        ".RGGGR..",
-        ".RGGGR..",
-        ".RRRRR..",
-        "........",
+        "........", ".RRRRR..", ".RGGGR..", ".RGGGR..", ".RRRRR..", "........",
     };
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 8; ++x) {

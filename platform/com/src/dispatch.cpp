@@ -10,7 +10,9 @@ namespace com {
 
 namespace {
 
-char16_t foldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t foldCase(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 bool equalsIgnoringCase(std::string_view ascii, const OLECHAR* text) {
     if (text == nullptr) {
@@ -51,7 +53,7 @@ const VARIANT* dereferenceVariant(const VARIANT* v) {
 
 // The arguments of one call in declaration order, with what must be released afterwards.
 class CallFrame {
-public:
+  public:
     explicit CallFrame(size_t count) : args_(count), owned_(count, false), holders_(count) {
         for (VARIANT& v : args_) {
             VariantInit(&v);
@@ -77,7 +79,7 @@ public:
     SAFEARRAY** holder(size_t i) { return &holders_[i]; }
     VARIANT& retval() { return retval_[0]; }
 
-private:
+  private:
     std::vector<VARIANT> args_;
     std::vector<bool> owned_;
     std::vector<SAFEARRAY*> holders_;
@@ -101,6 +103,13 @@ HRESULT bindByValue(const ParamInfo& param, const VARIANT* source, CallFrame& fr
         target.vt = param.valueType();
         return S_OK;
     }
+    // Colours (OLE_COLOR, unsigned) are commonly passed as signed 32-bit numbers: system
+    // colours have the high bit set. Take the bits as they are rather than overflow.
+    if (param.valueType() == VT_UI4 && source->vt == VT_I4) {
+        target.vt = VT_UI4;
+        target.ulVal = static_cast<ULONG>(source->lVal);
+        return S_OK;
+    }
     const HRESULT hr = VariantChangeType(&target, source, 0, param.valueType());
     if (FAILED(hr)) {
         return hr == DISP_E_OVERFLOW ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH;
@@ -113,15 +122,15 @@ HRESULT bindByRef(const ParamInfo& param, const VARIANT* source, CallFrame& fram
     VARIANT& target = frame.arg(i);
     const VARTYPE wanted = param.valueType();
     const bool wantsArray = (wanted & VT_ARRAY) != 0;
-    if (source->vt == param.type || (wantsArray && (source->vt & (VT_BYREF | VT_ARRAY)) ==
-                                                       (VT_BYREF | VT_ARRAY))) {
+    if (source->vt == param.type ||
+        (wantsArray && (source->vt & (VT_BYREF | VT_ARRAY)) == (VT_BYREF | VT_ARRAY))) {
         target.byref = source->byref;
         return S_OK;
     }
     if (source->vt == (VT_BYREF | VT_VARIANT) && source->pvarVal != nullptr) {
         VARIANT* inner = source->pvarVal;
-        if (inner->vt == wanted || (wantsArray && (inner->vt & VT_ARRAY) != 0 &&
-                                    (inner->vt & VT_BYREF) == 0)) {
+        if (inner->vt == wanted ||
+            (wantsArray && (inner->vt & VT_ARRAY) != 0 && (inner->vt & VT_BYREF) == 0)) {
             target.byref = &inner->llVal;
             return S_OK;
         }

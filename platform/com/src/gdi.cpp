@@ -25,8 +25,12 @@ GdiObject g_defaultBrush{ObjectKind::Brush, PS_SOLID, 0, 0xFFFFFF, true, 0};
 constexpr int kSysColorCount = 31;
 GdiObject g_sysBrushes[kSysColorCount];
 
-GdiObject* asObject(HGDIOBJ handle) { return reinterpret_cast<GdiObject*>(handle); }
-HGDIOBJ asHandle(GdiObject* object) { return reinterpret_cast<HGDIOBJ>(object); }
+GdiObject* asObject(HGDIOBJ handle) {
+    return reinterpret_cast<GdiObject*>(handle);
+}
+HGDIOBJ asHandle(GdiObject* object) {
+    return reinterpret_cast<HGDIOBJ>(object);
+}
 
 }  // namespace
 
@@ -166,6 +170,8 @@ int SetBkMode(HDC dc, int mode) {
     return previous;
 }
 
-int GetDeviceCaps(HDC, int index) { return GetScreenLogPixels(index); }
+int GetDeviceCaps(HDC, int index) {
+    return GetScreenLogPixels(index);
+}
 
 }  // extern "C"

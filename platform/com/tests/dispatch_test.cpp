@@ -21,8 +21,8 @@ struct ISample : IDispatch {
 };
 
 constexpr com::ParamInfo kScaleParams[] = {com::in("Factor", VT_I4), com::inOut("Value", VT_R8)};
-constexpr com::ParamInfo kDescribeParams[] = {
-    com::in("Name", VT_BSTR), com::in("Count", VT_I4), com::retval("Ok", VT_BOOL)};
+constexpr com::ParamInfo kDescribeParams[] = {com::in("Name", VT_BSTR), com::in("Count", VT_I4),
+                                              com::retval("Ok", VT_BOOL)};
 constexpr com::ParamInfo kFillParams[] = {com::in("Width", VT_I4), com::in("Height", VT_I4),
                                           com::optionalIn("Color", VT_I4, 7)};
 constexpr com::ParamInfo kTakeArrayParams[] = {com::inRef("Image", VT_ARRAY | VT_UI1)};
@@ -44,7 +44,7 @@ constexpr IID kSampleIid = {0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
 constexpr com::InterfaceInfo kSample{"ISample", kSampleIid, kMembers};
 
 class Sample final : public ISample {
-public:
+  public:
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
@@ -116,15 +116,14 @@ VARIANT text(const char* value) {
 }
 
 class DispatchTest : public ::testing::Test {
-protected:
+  protected:
     // Arguments are given in source order and passed reversed, as clients do.
     HRESULT call(DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr,
                  WORD flags = DISPATCH_METHOD) {
         std::vector<VARIANT> reversed(args.rbegin(), args.rend());
         DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
         argErr = 0xFFFF;
-        const HRESULT hr =
-            sample.Invoke(id, IID_NULL, 0, flags, &params, result, &excep, &argErr);
+        const HRESULT hr = sample.Invoke(id, IID_NULL, 0, flags, &params, result, &excep, &argErr);
         for (VARIANT& v : reversed) {
             VariantClear(&v);
         }
@@ -249,9 +248,9 @@ TEST_F(DispatchTest, PropertiesAndMembersAreFoundByKind) {
     value.fltVal = 0.5F;
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS put{&value, &putId, 1, 1};
-    ASSERT_EQ(sample.Invoke(0x10, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
-                            nullptr),
-              S_OK);
+    ASSERT_EQ(
+        sample.Invoke(0x10, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr),
+        S_OK);
     EXPECT_EQ(sample.level, 0.5);
 
     VARIANT result;

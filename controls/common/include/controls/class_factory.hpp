@@ -13,7 +13,7 @@ namespace controls {
 using CreateFunction = HRESULT (*)(IUnknown* outer, REFIID riid, void** object);
 
 class ClassFactory final : public IClassFactory {
-public:
+  public:
     explicit ClassFactory(CreateFunction create) : create_(create) {}
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -22,7 +22,7 @@ public:
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override;
     HRESULT LockServer(BOOL lock) override;
 
-private:
+  private:
     CreateFunction create_;
     ULONG references_ = 0;
 };
@@ -34,19 +34,18 @@ HRESULT getClassObject(const ControlClassInfo& info, CreateFunction create, REFC
 }  // namespace controls
 
 // Defines the four exported entry points of a control library.
-#define QUARVO_CONTROL_SERVER(ControlClass)                                                     \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {              \
-        return controls::module::canUnloadNow();                                               \
-    }                                                                                          \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(              \
-        REFCLSID clsid, REFIID riid, void** object) {                                          \
-        return controls::getClassObject(ControlClass::classInfo(), &ControlClass::create, clsid, \
-                                        riid, object);                                         \
-    }                                                                                          \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {            \
-        return controls::registerServer(ControlClass::classInfo(),                             \
-                                        controls::currentModulePath());                        \
-    }                                                                                          \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {          \
-        return controls::unregisterServer(ControlClass::classInfo());                          \
+#define QUARVO_CONTROL_SERVER(ControlClass)                                                        \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {                  \
+        return controls::module::canUnloadNow();                                                   \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(                   \
+        REFCLSID clsid, REFIID riid, void** object) {                                              \
+        return controls::getClassObject(ControlClass::classInfo(), &ControlClass::create, clsid,   \
+                                        riid, object);                                             \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                \
+        return controls::registerServer(ControlClass::classInfo(), controls::currentModulePath()); \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {              \
+        return controls::unregisterServer(ControlClass::classInfo());                              \
     }

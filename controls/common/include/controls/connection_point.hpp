@@ -11,7 +11,7 @@
 namespace controls {
 
 class ConnectionPoint final : public IConnectionPoint {
-public:
+  public:
     // `owner` keeps the point alive: the point's references are the owner's.
     ConnectionPoint(IUnknown* owner, IConnectionPointContainer* container, const IID& events);
     ~ConnectionPoint();
@@ -34,7 +34,7 @@ public:
     // so a sink that changes or keeps one cannot affect the next.
     void fire(DISPID id, std::span<const VARIANT> args);
 
-private:
+  private:
     IUnknown* owner_;
     IConnectionPointContainer* container_;
     IID events_;

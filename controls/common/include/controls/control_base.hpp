@@ -34,7 +34,7 @@ class Control : public Interface,
                 public IPersistStreamInit,
                 public IPersistStorage,
                 public IConnectionPointContainer {
-public:
+  public:
     explicit Control(IUnknown* outer)
         : inner_(this),
           outer_(outer != nullptr ? outer : &inner_),
@@ -106,8 +106,8 @@ public:
     }
     HRESULT Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* excepInfo, UINT* argErr) override {
-        return com::invoke(*Derived::classInfo().dual, static_cast<Interface*>(this), member,
-                           flags, params, result, excepInfo, argErr);
+        return com::invoke(*Derived::classInfo().dual, static_cast<Interface*>(this), member, flags,
+                           params, result, excepInfo, argErr);
     }
 
     // ---- IViewObject ----------------------------------------------------------------------
@@ -329,8 +329,8 @@ public:
         if (storage == nullptr) {
             return E_POINTER;
         }
-        HRESULT hr = storage->OpenStream(kContentsStream, nullptr,
-                                         STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+        HRESULT hr = storage->OpenStream(kContentsStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE,
+                                         0, &stream);
         if (SUCCEEDED(hr)) {
             hr = Load(stream);
             stream->Release();
@@ -385,12 +385,12 @@ public:
     HWND window() const { return nullptr; }
     void extentChanged() {}
 
-protected:
+  protected:
     const SIZEL& extent() const { return extent_; }
     IDispatch* dispatch() { return static_cast<Interface*>(this); }
     ConnectionPoint* events() { return connectionPoint_.get(); }
 
-private:
+  private:
     static constexpr OLECHAR kContentsStream[] = u"Contents";
 
     // The object's own identity, which an outer object holds when it aggregates this one.

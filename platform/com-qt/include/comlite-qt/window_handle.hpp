@@ -9,12 +9,16 @@
 
 namespace comqt {
 
-inline QWidget* widgetFromHandle(HWND window) { return reinterpret_cast<QWidget*>(window); }
-inline HWND handleFromWidget(QWidget* widget) { return reinterpret_cast<HWND>(widget); }
+inline QWidget* widgetFromHandle(HWND window) {
+    return reinterpret_cast<QWidget*>(window);
+}
+inline HWND handleFromWidget(QWidget* widget) {
+    return reinterpret_cast<HWND>(widget);
+}
 
 // A device context drawing on `painter` for as long as it lives.
 class PainterDeviceContext {
-public:
+  public:
     explicit PainterDeviceContext(QPainter& painter);
     ~PainterDeviceContext();
     PainterDeviceContext(const PainterDeviceContext&) = delete;
@@ -22,7 +26,7 @@ public:
 
     HDC handle() const { return dc_; }
 
-private:
+  private:
     HDC dc_;
 };
 

@@ -81,8 +81,7 @@ COMLITE_API const MemberInfo* findMember(const InterfaceInfo& info, DISPID id, W
 // DISP_E_TYPEMISMATCH (with the failing argument's index in argErr). A failing member
 // result comes back as DISP_E_EXCEPTION with its code in the exception record.
 COMLITE_API HRESULT invoke(const InterfaceInfo& info, void* self, DISPID id, WORD flags,
-                           DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
-                           UINT* argErr);
+                           DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr);
 
 // Standard IDispatch::GetIDsOfNames over a table: the first name is a member, the others
 // its parameters (their positions); names compare ignoring case.
@@ -138,7 +137,9 @@ constexpr MemberThunk thunk() {
 }
 
 // Parameter shorthands for tables.
-constexpr ParamInfo in(std::string_view name, VARTYPE type) { return {name, type, ParamIn, 0}; }
+constexpr ParamInfo in(std::string_view name, VARTYPE type) {
+    return {name, type, ParamIn, 0};
+}
 constexpr ParamInfo optionalIn(std::string_view name, VARTYPE type, int32_t defaultValue) {
     return {name, type, static_cast<uint8_t>(ParamIn | ParamOptional), defaultValue};
 }
@@ -160,23 +161,24 @@ constexpr ParamInfo retval(std::string_view name, VARTYPE type) {
 }  // namespace com
 
 // Table entries: the member function's parameters must match the listed ParamInfos.
-#define COM_METHOD(id, Class, Name, help, params) \
-    com::MemberInfo { id, com::MemberKind::Method, #Name, params, help, com::thunk<&Class::Name>() }
-#define COM_PROPGET(id, Class, Name, type, help)                                              \
-    com::MemberInfo {                                                                         \
-        id, com::MemberKind::PropertyGet, #Name, com::detail::propParams<type, true>, help, \
-            com::thunk<&Class::get_##Name>()                                                  \
+#define COM_METHOD(id, Class, Name, help, params)                                    \
+    com::MemberInfo {                                                                \
+        id, com::MemberKind::Method, #Name, params, help, com::thunk<&Class::Name>() \
     }
-#define COM_PROPPUT(id, Class, Name, type, help)                                               \
-    com::MemberInfo {                                                                          \
+#define COM_PROPGET(id, Class, Name, type, help)                                            \
+    com::MemberInfo {                                                                       \
+        id, com::MemberKind::PropertyGet, #Name, com::detail::propParams<type, true>, help, \
+            com::thunk<&Class::get_##Name>()                                                \
+    }
+#define COM_PROPPUT(id, Class, Name, type, help)                                             \
+    com::MemberInfo {                                                                        \
         id, com::MemberKind::PropertyPut, #Name, com::detail::propParams<type, false>, help, \
-            com::thunk<&Class::put_##Name>()                                                   \
+            com::thunk<&Class::put_##Name>()                                                 \
     }
 
 namespace com::detail {
 template <VARTYPE Type, bool Get>
-inline constexpr ParamInfo propParams[] = {
-    Get ? retval("Value", Type) : in("Value", Type)};
+inline constexpr ParamInfo propParams[] = {Get ? retval("Value", Type) : in("Value", Type)};
 }  // namespace com::detail
 
 namespace com {
