@@ -1,5 +1,6 @@
 #include "controls/class_factory.hpp"
 
+#include "controls/component_server.hpp"
 #include "controls/control_base.hpp"
 
 namespace controls {
@@ -49,21 +50,8 @@ HRESULT ClassFactory::LockServer(BOOL lock) {
 
 HRESULT getClassObject(const ControlClassInfo& info, CreateFunction create, REFCLSID clsid,
                        REFIID riid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
-    *object = nullptr;
-    if (!(clsid == info.clsid)) {
-        return CLASS_E_CLASSNOTAVAILABLE;
-    }
-    auto* factory = new (std::nothrow) ClassFactory(create);
-    if (factory == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    factory->AddRef();
-    const HRESULT hr = factory->QueryInterface(riid, object);
-    factory->Release();
-    return hr;
+    const ComponentClass only[] = {{info.clsid, {}, {}, create}};
+    return getComponentClassObject(only, clsid, riid, object);
 }
 
 }  // namespace controls

@@ -60,11 +60,11 @@ struct Sink final : IDispatch {
 
 TEST(ConnectionPoint, SinksConnectFireInOrderAndDisconnect) {
     Owner owner;
+    Sink first(true);
+    Sink second(true);
+    Sink stranger(false);
     {
         controls::ConnectionPoint point(&owner, &owner, kEvents);
-        Sink first(true);
-        Sink second(true);
-        Sink stranger(false);
         DWORD cookie1 = 0;
         DWORD cookie2 = 0;
         DWORD cookie3 = 0;
@@ -101,6 +101,7 @@ TEST(ConnectionPoint, SinksConnectFireInOrderAndDisconnect) {
         container->Release();
     }
     EXPECT_EQ(owner.references, 1u);
+    EXPECT_EQ(second.references, 1u);  // the point let go of its sinks
 }
 
 }  // namespace

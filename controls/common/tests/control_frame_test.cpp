@@ -239,6 +239,7 @@ TEST_F(ViewFrame, ViewIsResizableAndOffersItsEvents) {
     IID iid{};
     point->GetConnectionInterface(&iid);
     EXPECT_TRUE(iid == quarvo::view::DIID_IImageViewEvents);
+    point->Release();
     EXPECT_EQ(container->FindConnectionPoint(IID_IDispatch, &point), CONNECT_E_NOCONNECTION);
     EXPECT_EQ(point, nullptr);
     container->Release();

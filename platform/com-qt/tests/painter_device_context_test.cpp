@@ -16,19 +16,21 @@ QRgb rgb(uint32_t rrggbb) {
 TEST(PainterDeviceContext, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
     QImage image(8, 6, QImage::Format_RGB32);
     image.fill(Qt::black);
-    QPainter painter(&image);
-    comqt::PainterDeviceContext dc(painter);
-    EXPECT_EQ(comqt::painterFromDeviceContext(dc.handle()), &painter);
+    HBRUSH brush = CreateSolidBrush(0x00FF00);  // green, as COLORREF 0x00BBGGRR
+    {
+        QPainter painter(&image);
+        comqt::PainterDeviceContext dc(painter);
+        EXPECT_EQ(comqt::painterFromDeviceContext(dc.handle()), &painter);
 
-    HPEN pen = CreatePen(PS_SOLID, 1, 0x0000FF);  // red, as COLORREF 0x00BBGGRR
-    HGDIOBJ previous = SelectObject(dc.handle(), pen);
-    HBRUSH brush = CreateSolidBrush(0x00FF00);  // green
-    SelectObject(dc.handle(), brush);
-    ASSERT_TRUE(Rectangle(dc.handle(), 1, 1, 6, 5));
-    EXPECT_FALSE(DeleteObject(pen));  // still selected
-    SelectObject(dc.handle(), previous);
-    EXPECT_TRUE(DeleteObject(pen));
-    painter.end();
+        HPEN pen = CreatePen(PS_SOLID, 1, 0x0000FF);  // red
+        HGDIOBJ previous = SelectObject(dc.handle(), pen);
+        SelectObject(dc.handle(), brush);
+        ASSERT_TRUE(Rectangle(dc.handle(), 1, 1, 6, 5));
+        EXPECT_FALSE(DeleteObject(pen));  // still selected
+        SelectObject(dc.handle(), previous);
+        EXPECT_TRUE(DeleteObject(pen));
+    }
+    EXPECT_TRUE(DeleteObject(brush));  // its device context is gone
 
     // Right and bottom edges are excluded: the outline covers columns 1..5, rows 1..4.
     const char* expected[] = {

@@ -1,0 +1,44 @@
+// A library of plain COM-lite classes that are not controls (the image codec, the video
+// encoder): its class objects, its registration and its four exported entry points.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "controls/class_factory.hpp"
+
+namespace controls {
+
+struct ComponentClass {
+    CLSID clsid;
+    std::string_view progId;       // "ActiveFFmpegControls.FFEncoder"; empty: none
+    std::string_view description;  // default value of the class keys
+    CreateFunction create;
+};
+
+HRESULT getComponentClassObject(std::span<const ComponentClass> classes, REFCLSID clsid,
+                                REFIID riid, void** object);
+// Writes CLSID\{clsid} (description, InprocServer32 = module path with ThreadingModel
+// Apartment, ProgID) and the ProgID's keys for every class.
+HRESULT registerComponents(std::span<const ComponentClass> classes, const std::string& modulePath);
+HRESULT unregisterComponents(std::span<const ComponentClass> classes);
+
+}  // namespace controls
+
+// Defines the four exported entry points of a component library; `classes` is an
+// expression giving a std::span<const controls::ComponentClass>.
+#define QUARVO_COMPONENT_SERVER(classes)                                              \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {     \
+        return controls::module::canUnloadNow();                                      \
+    }                                                                                 \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(      \
+        REFCLSID clsid, REFIID riid, void** object) {                                 \
+        return controls::getComponentClassObject(classes, clsid, riid, object);       \
+    }                                                                                 \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {   \
+        return controls::registerComponents(classes, controls::currentModulePath());  \
+    }                                                                                 \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() { \
+        return controls::unregisterComponents(classes);                               \
+    }
