@@ -3,36 +3,15 @@
 #include <cstring>
 #include <vector>
 
+#include "comlite/vartype.hpp"
+
 namespace controls {
 
 namespace {
 
 // Bytes a value of a fixed-size type takes in the stream; 0 for types it cannot carry.
 size_t valueSize(VARTYPE type) {
-    switch (type) {
-        case VT_I1:
-        case VT_UI1:
-            return 1;
-        case VT_I2:
-        case VT_UI2:
-        case VT_BOOL:
-            return 2;
-        case VT_I4:
-        case VT_UI4:
-        case VT_INT:
-        case VT_UINT:
-        case VT_R4:
-        case VT_ERROR:
-            return 4;
-        case VT_I8:
-        case VT_UI8:
-        case VT_R8:
-        case VT_CY:
-        case VT_DATE:
-            return 8;
-        default:
-            return 0;
-    }
+    return com::scalarSize(type);
 }
 
 HRESULT writeBytes(IStream* stream, const void* data, ULONG size) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "comlite/comlite.h"
+#include "comlite/vartype.hpp"
 
 namespace {
 
@@ -20,36 +21,8 @@ constexpr ULONG kMaxLocks = 0xFFFF;
 constexpr USHORT kCallerOwned = FADF_AUTO | FADF_STATIC | FADF_EMBEDDED;
 
 ULONG elementSize(VARTYPE vt) {
-    switch (vt) {
-        case VT_I1:
-        case VT_UI1:
-            return 1;
-        case VT_I2:
-        case VT_UI2:
-        case VT_BOOL:
-            return 2;
-        case VT_I4:
-        case VT_UI4:
-        case VT_INT:
-        case VT_UINT:
-        case VT_R4:
-        case VT_ERROR:
-            return 4;
-        case VT_I8:
-        case VT_UI8:
-        case VT_R8:
-        case VT_CY:
-        case VT_DATE:
-            return 8;
-        case VT_BSTR:
-        case VT_UNKNOWN:
-        case VT_DISPATCH:
-            return sizeof(void*);
-        case VT_VARIANT:
-            return sizeof(VARIANT);
-        default:
-            return 0;
-    }
+    return vt == VT_VARIANT ? static_cast<ULONG>(sizeof(VARIANT))
+                            : static_cast<ULONG>(com::storedSize(vt));
 }
 
 USHORT featuresOf(VARTYPE vt) {

@@ -13,6 +13,7 @@
 
 #include "comlite/comlite.h"
 #include "comlite/utf.hpp"
+#include "comlite/vartype.hpp"
 
 namespace {
 
@@ -22,34 +23,7 @@ constexpr VARTYPE kFlagBits = VT_ARRAY | VT_BYREF;
 
 // Bytes a by-reference pointer of this base type points at; 0 when not supported.
 size_t referencedSize(VARTYPE base) {
-    switch (base) {
-        case VT_I1:
-        case VT_UI1:
-            return 1;
-        case VT_I2:
-        case VT_UI2:
-        case VT_BOOL:
-            return 2;
-        case VT_I4:
-        case VT_UI4:
-        case VT_INT:
-        case VT_UINT:
-        case VT_R4:
-        case VT_ERROR:
-            return 4;
-        case VT_I8:
-        case VT_UI8:
-        case VT_R8:
-        case VT_CY:
-        case VT_DATE:
-            return 8;
-        case VT_BSTR:
-        case VT_UNKNOWN:
-        case VT_DISPATCH:
-            return sizeof(void*);
-        default:
-            return 0;
-    }
+    return com::storedSize(base);
 }
 
 bool isSafeArrayElementType(VARTYPE base) {
