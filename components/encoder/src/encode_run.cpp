@@ -2,6 +2,8 @@
 // scaled to the output size and pixel format, encoded and muxed into a temporary file
 // that becomes the output when it is complete.
 #include <cerrno>
+#include <chrono>
+#include <optional>
 
 #include "bitmap_reader.hpp"
 #include "job_shared.hpp"
@@ -15,6 +17,9 @@ extern "C" {
 
 namespace encoder::detail {
 namespace {
+
+// How long a stopped run may spend writing out the frames the encoder still holds.
+constexpr auto kStopDrainTime = std::chrono::milliseconds(500);
 
 StatusEvent Failed(std::string message) {
     return {kStatusFailed, true, std::move(message)};
@@ -104,8 +109,11 @@ class Encoding {
         std::int64_t pictureIndex = -1;
         for (std::int64_t k = 0; k < total; ++k) {
             if (job_.StopRequested()) {
+                // Drain what the encoder holds so the file shows every frame sent so far,
+                // but give up on the rest when that takes too long.
                 stopped_ = true;
-                return std::nullopt;
+                deadline_ = std::chrono::steady_clock::now() + kStopDrainTime;
+                return Send(nullptr, 0);
             }
             const std::int64_t index = std::min(timing.InputIndex(k), inputFrames - 1);
             if (index != pictureIndex) {
@@ -163,6 +171,9 @@ class Encoding {
 
     std::optional<StatusEvent> WritePackets() {
         for (;;) {
+            if (deadline_ && std::chrono::steady_clock::now() > *deadline_) {
+                return std::nullopt;
+            }
             const int status = avcodec_receive_packet(output_.codec.get(), packet_.get());
             if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) {
                 return std::nullopt;
@@ -187,6 +198,7 @@ class Encoding {
     BitmapReader reader_;
     Scaler scaler_{job_.plan};
     bool stopped_ = false;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 StatusEvent OpenFailed(const OpenFailure& failure, int sinkErrno) {
