@@ -55,9 +55,7 @@ void EncodeJob::RequestStop() {
 
 bool EncodeJob::WaitForEvents(std::chrono::milliseconds timeout) {
     std::unique_lock lock(shared_->mutex);
-    return shared_->wake.wait_for(lock, timeout, [&] {
-        return !shared_->events.empty() || (shared_->workerEnded && !shared_->finalTaken);
-    });
+    return shared_->wake.wait_for(lock, timeout, [&] { return !shared_->events.empty(); });
 }
 
 std::vector<EncoderEvent> EncodeJob::TakeEvents() {

@@ -72,7 +72,7 @@ std::optional<double> ParseDecimal(std::string_view text) {
     return value;
 }
 
-// "a:b" or "a/b" with whole terms, or a decimal number; nullopt when neither.
+// "a:b" or "a/b", or a decimal number; `terms` is set when both terms are whole numbers.
 std::optional<double> ParseRatioValue(std::string_view text,
                                       std::optional<std::pair<std::int64_t, std::int64_t>>& terms) {
     const std::size_t sep = text.find_first_of(":/");
@@ -81,11 +81,17 @@ std::optional<double> ParseRatioValue(std::string_view text,
     }
     const auto num = ParseDigits(text.substr(0, sep));
     const auto den = ParseDigits(text.substr(sep + 1));
-    if (!num || !den || *den == 0) {
+    if (num && den && *den != 0) {
+        terms = std::make_pair(*num, *den);
+        return static_cast<double>(*num) / static_cast<double>(*den);
+    }
+    // Decimal terms, as typed for cinema ratios: "2.35:1".
+    const auto numValue = ParseDecimal(text.substr(0, sep));
+    const auto denValue = ParseDecimal(text.substr(sep + 1));
+    if (!numValue || !denValue || *denValue <= 0.0) {
         return std::nullopt;
     }
-    terms = std::make_pair(*num, *den);
-    return static_cast<double>(*num) / static_cast<double>(*den);
+    return *numValue / *denValue;
 }
 
 Rational Reduced(std::int64_t num, std::int64_t den, std::int64_t max) {

@@ -33,13 +33,19 @@ struct ContainerCase {
     const char* displayAspect;  // nullptr: the codec and container carry none
     const char* pixelFormat;    // nullptr: not checked
     int frames;
+    const char* tag = nullptr;  // nullptr: not checked
 };
 
 // Five bitmaps of 64 x 48 at 10 frames per second into every container.
 TEST_F(EncodeTest, EveryContainerHoldsTheVideoAsAsked) {
     const ContainerCase cases[] = {
         {"a.avi", " -an  -aspect 16:9 -vb 200k -vcodec mpeg4 -vtag xvid -s 64x48 ", "mpeg4", 64, 48,
-         "16:9", "yuv420p", 5},
+         "16:9", "yuv420p", 5, "xvid"},
+        {"divx.avi", " -an  -aspect 8 -vb 200k -vcodec mpeg4 -vtag DivX -s 64x48 ", "mpeg4", 64, 48,
+         "4:3", "yuv420p", 5, "DivX"},
+        // MP4 knows no such tag for MPEG-4 video: its own tag is kept.
+        {"tag.mp4", " -an  -aspect 8 -vb 200k -vcodec mpeg4 -vtag xvid -s 64x48 ", "mpeg4", 64, 48,
+         "4:3", "yuv420p", 5, "mp4v"},
         {"raw.avi", " -an  -aspect 8 -vcodec rawvideo -s 64x48 ", "rawvideo", 64, 48, nullptr,
          nullptr, 5},
         {"a.swf", " -an  -aspect 8 -vb 200k -vcodec flv -s 64x48 ", "flv1", 64, 48, nullptr,
@@ -85,6 +91,9 @@ TEST_F(EncodeTest, EveryContainerHoldsTheVideoAsAsked) {
         }
         if (c.pixelFormat != nullptr) {
             EXPECT_EQ(video["pix_fmt"], c.pixelFormat);
+        }
+        if (c.tag != nullptr) {
+            EXPECT_EQ(video["codec_tag_string"], c.tag);
         }
     }
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());

@@ -39,6 +39,10 @@ TEST(OutputOptions, AcceptsTheProgramsStrings) {
     EXPECT_EQ(parsed->pixelFormat, "rgb24");
     EXPECT_EQ(parsed->aspect, (AspectSetting{false, {11, 10}}));
 
+    parsed = ParseOutputOptions("-aspect 2.35:1");
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->aspect, (AspectSetting{false, {47, 20}}));
+
     parsed = ParseOutputOptions(" -an  -aspect 1 -vn -s 10x10 ");
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_TRUE(parsed->videoDisabled);

@@ -75,11 +75,11 @@ const std::string& StreamInfo::operator[](const std::string& key) const {
 }
 
 std::vector<StreamInfo> Probe(const std::filesystem::path& file) {
-    const ProgramRun run =
-        RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                    "stream=codec_type,codec_name,width,height,pix_fmt,sample_aspect_ratio,"
-                    "display_aspect_ratio,nb_read_frames",
-                    "-of", "default=noprint_wrappers=0", file.string()});
+    const ProgramRun run = RunProgram(
+        {"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+         "stream=codec_type,codec_name,codec_tag_string,width,height,pix_fmt,sample_aspect_ratio,"
+         "display_aspect_ratio,nb_read_frames",
+         "-of", "default=noprint_wrappers=0", file.string()});
     std::vector<StreamInfo> streams;
     std::istringstream lines(run.output);
     std::string line;
