@@ -55,7 +55,7 @@ struct FrameTiming {
 
 class Scaler {
   public:
-    Scaler(const EncodePlan& plan)
+    explicit Scaler(const EncodePlan& plan)
         : size_(plan.size),
           format_(av_get_pix_fmt(plan.pixelFormat.c_str())),
           aspect_{plan.sampleAspect.num, plan.sampleAspect.den} {}

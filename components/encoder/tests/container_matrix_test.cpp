@@ -33,7 +33,7 @@ constexpr CodecRow kCodecs[] = {
     {"rawvideo", "rawvideo", "avi mov "},
 };
 
-class ContainerMatrix : public ::testing::TestWithParam<const char*> {
+class EncoderContainerMatrix : public ::testing::TestWithParam<const char*> {
   protected:
     static void SetUpTestSuite() {
         small = testing::MakeTempFolder("small");
@@ -45,7 +45,7 @@ class ContainerMatrix : public ::testing::TestWithParam<const char*> {
     static inline std::filesystem::path cif;  // H.263 takes only its fixed sizes
 };
 
-TEST_P(ContainerMatrix, AcceptsExactlyTheCodecsItCanHold) {
+TEST_P(EncoderContainerMatrix, AcceptsExactlyTheCodecsItCanHold) {
     const std::string extension = GetParam();
     const auto outputFolder = testing::MakeTempFolder("matrix-" + extension);
     for (const CodecRow& row : kCodecs) {
@@ -74,7 +74,7 @@ TEST_P(ContainerMatrix, AcceptsExactlyTheCodecsItCanHold) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, ContainerMatrix,
+INSTANTIATE_TEST_SUITE_P(EncoderContainers, EncoderContainerMatrix,
                          ::testing::Values("avi", "swf", "flv", "mov", "wmv", "mp4", "3gp", "gif"));
 
 }  // namespace

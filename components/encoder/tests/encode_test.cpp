@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 using testing::EncodeAll;
 using testing::Probe;
 
-class EncodeTest : public ::testing::Test {
+class EncoderJob : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         inputFolder = testing::MakeTempFolder("frames 100% %d");
@@ -37,7 +37,7 @@ struct ContainerCase {
 };
 
 // Five bitmaps of 64 x 48 at 10 frames per second into every container.
-TEST_F(EncodeTest, EveryContainerHoldsTheVideoAsAsked) {
+TEST_F(EncoderJob, EveryContainerHoldsTheVideoAsAsked) {
     const ContainerCase cases[] = {
         {"a.avi", " -an  -aspect 16:9 -vb 200k -vcodec mpeg4 -vtag xvid -s 64x48 ", "mpeg4", 64, 48,
          "16:9", "yuv420p", 5, "xvid"},
@@ -99,7 +99,7 @@ TEST_F(EncodeTest, EveryContainerHoldsTheVideoAsAsked) {
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
 }
 
-TEST_F(EncodeTest, ProgressRisesToOneThenOneFinalStatusOnTheCallersThread) {
+TEST_F(EncoderJob, ProgressRisesToOneThenOneFinalStatusOnTheCallersThread) {
     auto input = OpenInput(Pattern(), "-r 10");
     ASSERT_TRUE(input) << input.error();
     EXPECT_EQ(input->frameCount, 5);
@@ -137,7 +137,7 @@ TEST_F(EncodeTest, ProgressRisesToOneThenOneFinalStatusOnTheCallersThread) {
     EXPECT_GE(pumps, 1);
 }
 
-TEST_F(EncodeTest, BadInputIsRefusedWithReadableTextAndNoFile) {
+TEST_F(EncoderJob, BadInputIsRefusedWithReadableTextAndNoFile) {
     const auto missing = testing::MakeTempFolder("empty");
     auto input = OpenInput((missing / "%d.bmp").string(), "-r 10");
     ASSERT_FALSE(input);
@@ -158,7 +158,7 @@ TEST_F(EncodeTest, BadInputIsRefusedWithReadableTextAndNoFile) {
     EXPECT_FALSE(OpenInput(inputFolder.string() + "/1.bmp", "-r 10"));
 }
 
-TEST_F(EncodeTest, BadOutputIsRefusedBeforeAnythingIsWritten) {
+TEST_F(EncoderJob, BadOutputIsRefusedBeforeAnythingIsWritten) {
     struct Case {
         std::filesystem::path output;
         const char* options;
@@ -195,7 +195,7 @@ TEST_F(EncodeTest, BadOutputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
 }
 
-TEST_F(EncodeTest, UnreadableBitmapMidRunKeepsThePreviousPicture) {
+TEST_F(EncoderJob, UnreadableBitmapMidRunKeepsThePreviousPicture) {
     const auto folder = testing::MakeTempFolder("gap");
     testing::WriteBitmaps(folder, 32, 32, 4);
     auto input = OpenInput((folder / "%d.bmp").string(), "-r 10");
@@ -210,7 +210,7 @@ TEST_F(EncodeTest, UnreadableBitmapMidRunKeepsThePreviousPicture) {
     EXPECT_EQ(Probe(output).at(0)["nb_read_frames"], "4");
 }
 
-TEST_F(EncodeTest, OutputFolderGoneAtRunTimeGivesTheLocationText) {
+TEST_F(EncoderJob, OutputFolderGoneAtRunTimeGivesTheLocationText) {
     const auto folder = testing::MakeTempFolder("vanishing");
     auto input = OpenInput(Pattern(), "-r 10");
     auto plan = PrepareOutput(input.value(), (folder / "a.mp4").string(), " -an  -aspect 8 ");
@@ -224,7 +224,7 @@ TEST_F(EncodeTest, OutputFolderGoneAtRunTimeGivesTheLocationText) {
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-TEST_F(EncodeTest, FullDiskGivesItsTextAndLeavesNoHalfFileNorHarmsAnOldOne) {
+TEST_F(EncoderJob, FullDiskGivesItsTextAndLeavesNoHalfFileNorHarmsAnOldOne) {
     const auto output = outputFolder / "full.avi";
     std::ofstream(output) << "an older file";
     auto input = OpenInput(Pattern(), "-r 10");
@@ -248,7 +248,7 @@ TEST_F(EncodeTest, FullDiskGivesItsTextAndLeavesNoHalfFileNorHarmsAnOldOne) {
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
 }
 
-TEST_F(EncodeTest, StopEndsTheRunWithinASecondAndKeepsAPlayableFile) {
+TEST_F(EncoderJob, StopEndsTheRunWithinASecondAndKeepsAPlayableFile) {
     const auto folder = testing::MakeTempFolder("long");
     testing::WriteBitmaps(folder, 320, 240, 3);
     // Three pictures at 1 fps shown at 1000 fps: 3000 frames, far more than a second's work.
@@ -285,7 +285,7 @@ TEST_F(EncodeTest, StopEndsTheRunWithinASecondAndKeepsAPlayableFile) {
     EXPECT_LT(frames, 3000);
 }
 
-TEST_F(EncodeTest, DroppingARunningJobStopsIt) {
+TEST_F(EncoderJob, DroppingARunningJobStopsIt) {
     auto input = OpenInput(Pattern(), "-r 1");
     auto plan = PrepareOutput(input.value(), (outputFolder / "dropped.mp4").string(),
                               " -an  -aspect 8 -vcodec libx264 -r 1000 ");

@@ -9,7 +9,7 @@
 namespace encoder {
 namespace {
 
-TEST(FramePattern, FolderIsLiteralAndFileNameHoldsTheNumber) {
+TEST(EncoderFramePattern, FolderIsLiteralAndFileNameHoldsTheNumber) {
     auto pattern = ParseFramePattern("/tmp/50% off %d/%d.bmp");
     ASSERT_TRUE(pattern) << pattern.error();
     EXPECT_EQ(FramePath(pattern.value(), 12), "/tmp/50% off %d/12.bmp");
@@ -24,7 +24,7 @@ TEST(FramePattern, FolderIsLiteralAndFileNameHoldsTheNumber) {
     EXPECT_EQ(FramePath(pattern.value(), 1), "1.bmp");
 }
 
-TEST(FramePattern, RefusesPatternsWithoutExactlyOneNumber) {
+TEST(EncoderFramePattern, RefusesPatternsWithoutExactlyOneNumber) {
     for (const char* bad : {"/x/1.bmp", "/x%d/a.bmp", "/x/%d_%d.bmp", "/x/%s.bmp", "/x/%",
                             "/x/%5d.bmp", "/x/%00d.bmp", "", "/x/"}) {
         auto pattern = ParseFramePattern(bad);
@@ -33,7 +33,7 @@ TEST(FramePattern, RefusesPatternsWithoutExactlyOneNumber) {
     }
 }
 
-TEST(FramePattern, CountsPlainFilesFromOneUntilTheFirstGap) {
+TEST(EncoderFramePattern, CountsPlainFilesFromOneUntilTheFirstGap) {
     const auto folder = testing::MakeTempFolder("count");
     for (const char* name : {"1.bmp", "2.bmp", "3.bmp", "5.bmp"}) {
         std::ofstream(folder / name) << "x";

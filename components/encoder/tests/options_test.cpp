@@ -7,7 +7,7 @@ namespace {
 
 // Strings as the program builds them: " -an ", " -aspect " A, optional " -vb Nk", the codec
 // piece and " -s WxH ".
-TEST(OutputOptions, AcceptsTheProgramsStrings) {
+TEST(EncoderOutputOptions, AcceptsTheProgramsStrings) {
     auto parsed = ParseOutputOptions(" -an  -aspect 4:3 -vb 1200k -vcodec libx264 -s 640x480 ");
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_TRUE(parsed->audioDisabled);
@@ -54,7 +54,7 @@ TEST(OutputOptions, AcceptsTheProgramsStrings) {
     EXPECT_EQ(parsed->frameRate, (Rational{25, 2}));
 }
 
-TEST(OutputOptions, AcceptsEveryCodecOfTheTable) {
+TEST(EncoderOutputOptions, AcceptsEveryCodecOfTheTable) {
     for (const char* name :
          {"mpeg1video", "mpeg2video", "mpeg4", "flv", "libx264", "mjpeg", "svq1", "h263p", "h263",
           "libvpx", "huffyuv", "msmpeg4v2", "rv20", "wmv1", "wmv2", "dvvideo", "rawvideo"}) {
@@ -65,7 +65,7 @@ TEST(OutputOptions, AcceptsEveryCodecOfTheTable) {
     }
 }
 
-TEST(OutputOptions, RefusesAnythingElseNamingTheCulprit) {
+TEST(EncoderOutputOptions, RefusesAnythingElseNamingTheCulprit) {
     struct Case {
         const char* text;
         const char* inError;
@@ -116,7 +116,7 @@ TEST(OutputOptions, RefusesAnythingElseNamingTheCulprit) {
     }
 }
 
-TEST(InputOptions, AcceptOnlyAFrameRate) {
+TEST(EncoderInputOptions, AcceptOnlyAFrameRate) {
     EXPECT_FALSE(ParseInputOptions("")->frameRate.has_value());
     EXPECT_EQ(ParseInputOptions("-r 25")->frameRate, (Rational{25, 1}));
     EXPECT_EQ(ParseInputOptions(" -r  29.97 ")->frameRate, (Rational{2997, 100}));
