@@ -1,0 +1,135 @@
+// Video encoder core: turns numbered bitmaps into one video file with the FFmpeg
+// libraries, in process.
+//
+// A run goes:  OpenInput (pattern and "-r RATE")  ->  PrepareOutput (output path and
+// option string; validates everything and writes nothing)  ->  EncodeJob::Start (a worker
+// thread encodes) while the caller's thread takes the job's events and fires them, as
+// RunUntilFinished does. Each job sends progress events and exactly one final status
+// event, whose code is negative.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "encoder/frame_pattern.hpp"
+#include "encoder/options.hpp"
+#include "encoder/result.hpp"
+
+namespace encoder {
+
+// Caps on outside input: frames per run, pixels per side, bytes per bitmap file.
+inline constexpr std::int64_t kMaxFrames = 1'000'000;
+inline constexpr std::int32_t kMaxSide = 16384;
+inline constexpr std::int64_t kMaxPixels = std::int64_t{8192} * 8192;
+inline constexpr std::int64_t kMaxBitmapBytes = std::int64_t{1} << 30;
+
+struct InputSource {
+    FramePattern pattern;
+    Rational frameRate{25, 1};
+    FrameSize firstFrameSize;
+    std::int64_t frameCount = 0;  // counted when opened; counted again when a job starts
+};
+
+// Checks the pattern and the options, and decodes the first bitmap (number 1), which
+// must exist. The error text is meant for the user.
+Result<InputSource> OpenInput(std::string_view pattern, std::string_view options);
+
+// Everything a job needs, resolved and validated by PrepareOutput.
+struct EncodePlan {
+    InputSource input;
+    std::filesystem::path outputPath;
+    std::string containerName;   // FFmpeg muxer, from the output's extension
+    std::string encoderName;     // FFmpeg encoder
+    std::uint32_t codecTag = 0;  // 0 = the container's own tag
+    std::string pixelFormat;     // FFmpeg pixel format name
+    FrameSize size;              // after rounding to what the encoder accepts
+    Rational sampleAspect{1, 1};
+    Rational frameRate{25, 1};      // of the output; frames are repeated or dropped to fit
+    std::int64_t videoBitrate = 0;  // bits per second; 0 = the encoder's default
+    // Writes past this many bytes fail as on a full disk; -1 = no limit. For tests.
+    std::int64_t outputByteLimit = -1;
+};
+
+// Parses the output options, picks the container by the output's extension (AVI, SWF,
+// FLV, MOV, WMV, ASF, MP4, 3GP, GIF), resolves codec, pixel format, size, aspect and
+// rate, and opens encoder and muxer once without writing anything, so that a job only
+// fails for reasons that arise while it runs.
+Result<EncodePlan> PrepareOutput(const InputSource& input, std::string_view outputPath,
+                                 std::string_view options);
+
+// Status codes of the final status event.
+inline constexpr std::int32_t kStatusFinished = -1;
+inline constexpr std::int32_t kStatusStopped = -2;
+inline constexpr std::int32_t kStatusFailed = -3;
+
+// Texts of the final status for the failures that the program explains to the user.
+inline constexpr std::string_view kNoSpaceText =
+    "av_interleaved_write_frame(): No space left on device";
+inline constexpr std::string_view kInvalidParametersText =
+    "transcode_init() error: Invalid argument / Invalid data found when processing input";
+inline constexpr std::string_view kOutputLocationText =
+    "av_interleaved_write_frame(): Invalid argument / Invalid data found when processing "
+    "input";
+inline constexpr std::string_view kEncoderOpenText =
+    "Error while opening encoder for output stream #0:0 - maybe incorrect parameters such "
+    "as bit_rate, rate, width or height";
+inline constexpr std::string_view kFinishedText = "Encoding finished";
+inline constexpr std::string_view kStoppedText = "Encoding stopped";
+
+// Output frames written so far and in all; the ratio reaches 1 when every frame is in.
+struct ProgressEvent {
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+};
+
+struct StatusEvent {
+    std::int32_t code = 0;  // negative: the job has ended
+    bool isError = false;
+    std::string message;
+};
+
+using EncoderEvent = std::variant<ProgressEvent, StatusEvent>;
+
+// One encoding on a worker thread. Events wait in a queue until the caller's thread takes
+// them; consecutive progress events are merged, so the queue stays short.
+class EncodeJob {
+  public:
+    static std::shared_ptr<EncodeJob> Start(EncodePlan plan);
+    ~EncodeJob();  // requests a stop and waits for the worker
+    EncodeJob(const EncodeJob&) = delete;
+    EncodeJob& operator=(const EncodeJob&) = delete;
+
+    // Thread-safe. The worker stops within about a second, finishes the file written so
+    // far, keeps it and sends the status kStatusStopped.
+    void RequestStop();
+    // Waits until an event is queued or the worker has ended, at most `timeout`; true
+    // when there is something to take.
+    bool WaitForEvents(std::chrono::milliseconds timeout);
+    std::vector<EncoderEvent> TakeEvents();
+    // True once the final status has been taken.
+    bool Finished() const;
+
+    struct Shared;
+
+  private:
+    explicit EncodeJob(std::shared_ptr<Shared> shared);
+    std::shared_ptr<Shared> shared_;
+    std::thread worker_;
+};
+
+// The synchronous run: fires every event on the calling thread, calls `pump` between
+// waits of up to `wait` (so a window stays responsive and a Stop button can call
+// RequestStop), and returns the final status once it has been fired.
+StatusEvent RunUntilFinished(EncodeJob& job, const std::function<void(const EncoderEvent&)>& fire,
+                             const std::function<void()>& pump,
+                             std::chrono::milliseconds wait = std::chrono::milliseconds(10));
+
+}  // namespace encoder

@@ -1,0 +1,249 @@
+// The encoding itself, run on the job's worker thread: numbered bitmaps are decoded,
+// scaled to the output size and pixel format, encoded and muxed into a temporary file
+// that becomes the output when it is complete.
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+#include "bitmap_reader.hpp"
+#include "job_shared.hpp"
+#include "output_setup.hpp"
+#include "output_sink.hpp"
+
+extern "C" {
+#include <libavutil/mathematics.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace encoder::detail {
+namespace {
+
+// How long a stopped run may spend writing out the frames the encoder still holds.
+constexpr auto kStopDrainTime = std::chrono::milliseconds(500);
+
+StatusEvent Failed(std::string message) {
+    return {kStatusFailed, true, std::move(message)};
+}
+
+bool IsOutOfSpace(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// A failed write: a full disk has its own text, anything else means the output cannot
+// be written where it was asked to go.
+StatusEvent WriteFailed(int averror, int sinkErrno) {
+    const bool full = IsOutOfSpace(sinkErrno) || averror == AVERROR(ENOSPC) ||
+                      averror == AVERROR(EDQUOT) || averror == AVERROR(EFBIG);
+    return Failed(std::string(full ? kNoSpaceText : kOutputLocationText));
+}
+
+// Output frame k shows the input frame that is on screen at its time; input and output
+// rates differ when the encoder accepts only some rates.
+struct FrameTiming {
+    AVRational input;
+    AVRational output;
+
+    std::int64_t InputIndex(std::int64_t k) const {
+        return av_rescale_rnd(k, std::int64_t{output.den} * input.num,
+                              std::int64_t{output.num} * input.den, AV_ROUND_DOWN);
+    }
+    std::int64_t OutputCount(std::int64_t inputFrames) const {
+        return av_rescale_rnd(inputFrames, std::int64_t{output.num} * input.den,
+                              std::int64_t{output.den} * input.num, AV_ROUND_UP);
+    }
+};
+
+class Scaler {
+  public:
+    explicit Scaler(const EncodePlan& plan)
+        : size_(plan.size),
+          format_(av_get_pix_fmt(plan.pixelFormat.c_str())),
+          aspect_{plan.sampleAspect.num, plan.sampleAspect.den} {}
+    ~Scaler() { sws_freeContext(context_); }
+    Scaler(const Scaler&) = delete;
+    Scaler& operator=(const Scaler&) = delete;
+
+    FramePtr Convert(const AVFrame& source) {
+        context_ = sws_getCachedContext(
+            context_, source.width, source.height, static_cast<AVPixelFormat>(source.format),
+            size_.width, size_.height, format_, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        FramePtr frame(av_frame_alloc());
+        if (context_ == nullptr || !frame) {
+            return nullptr;
+        }
+        frame->format = format_;
+        frame->width = size_.width;
+        frame->height = size_.height;
+        frame->sample_aspect_ratio = aspect_;
+        if (av_get_pix_fmt_name(format_) != nullptr &&
+            std::string_view(av_get_pix_fmt_name(format_)).starts_with("yuvj")) {
+            frame->color_range = AVCOL_RANGE_JPEG;
+        }
+        if (av_frame_get_buffer(frame.get(), 0) < 0 ||
+            sws_scale(context_, source.data, source.linesize, 0, source.height, frame->data,
+                      frame->linesize) < 0) {
+            return nullptr;
+        }
+        return frame;
+    }
+
+  private:
+    FrameSize size_;
+    AVPixelFormat format_;
+    AVRational aspect_;
+    SwsContext* context_ = nullptr;
+};
+
+class Encoding {
+  public:
+    Encoding(EncodeJob::Shared& job, OpenedOutput& output, OutputSink& sink)
+        : job_(job), output_(output), sink_(sink), packet_(av_packet_alloc()) {}
+
+    // The failure, or nothing when every frame (or every frame until a stop) went in.
+    std::optional<StatusEvent> EncodeFrames(std::int64_t inputFrames) {
+        const EncodePlan& plan = job_.plan;
+        const FrameTiming timing{{plan.input.frameRate.num, plan.input.frameRate.den},
+                                 {plan.frameRate.num, plan.frameRate.den}};
+        const std::int64_t total = timing.OutputCount(inputFrames);
+        FramePtr picture;
+        std::int64_t pictureIndex = -1;
+        for (std::int64_t k = 0; k < total; ++k) {
+            if (job_.StopRequested()) {
+                // Drain what the encoder holds so the file shows every frame sent so far,
+                // but give up on the rest when that takes too long.
+                stopped_ = true;
+                deadline_ = std::chrono::steady_clock::now() + kStopDrainTime;
+                return Send(nullptr, 0);
+            }
+            const std::int64_t index = std::min(timing.InputIndex(k), inputFrames - 1);
+            if (index != pictureIndex) {
+                auto next = ReadPicture(index);
+                if (!next && !picture) {
+                    return Failed(next.error());
+                }
+                if (next) {  // a frame that cannot be read leaves the last one showing
+                    picture = std::move(next).value();
+                }
+                pictureIndex = index;
+            }
+            if (auto failure = Send(picture.get(), k)) {
+                return failure;
+            }
+            job_.Progress(k + 1, total);
+        }
+        return Send(nullptr, 0);
+    }
+
+    bool stopped() const { return stopped_; }
+
+  private:
+    Result<FramePtr> ReadPicture(std::int64_t index) {
+        auto decoded = reader_.Read(FramePath(job_.plan.input.pattern, index + 1));
+        if (!decoded) {
+            return decoded;
+        }
+        FramePtr converted = scaler_.Convert(*decoded.value());
+        if (!converted) {
+            return Result<FramePtr>::Fail("The input bitmap number " + std::to_string(index + 1) +
+                                          " cannot be converted to the output format.");
+        }
+        return Result<FramePtr>::Ok(std::move(converted));
+    }
+
+    // Sends one picture (nullptr: the end) and writes the packets that come out.
+    std::optional<StatusEvent> Send(const AVFrame* picture, std::int64_t pts) {
+        int status = 0;
+        if (picture != nullptr) {
+            FramePtr frame(av_frame_clone(picture));
+            if (!frame) {
+                return Failed("Out of memory while encoding.");
+            }
+            frame->pts = pts;
+            status = avcodec_send_frame(output_.codec.get(), frame.get());
+        } else {
+            status = avcodec_send_frame(output_.codec.get(), nullptr);
+        }
+        if (status < 0) {
+            return Failed("Error while encoding video frame: " + ErrorText(status));
+        }
+        return WritePackets();
+    }
+
+    std::optional<StatusEvent> WritePackets() {
+        for (;;) {
+            if (deadline_ && std::chrono::steady_clock::now() > *deadline_) {
+                return std::nullopt;
+            }
+            const int status = avcodec_receive_packet(output_.codec.get(), packet_.get());
+            if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) {
+                return std::nullopt;
+            }
+            if (status < 0) {
+                return Failed("Error while encoding video frame: " + ErrorText(status));
+            }
+            av_packet_rescale_ts(packet_.get(), output_.codec->time_base,
+                                 output_.stream->time_base);
+            packet_->stream_index = output_.stream->index;
+            const int written = av_interleaved_write_frame(output_.format.get(), packet_.get());
+            if (written < 0) {
+                return WriteFailed(written, sink_.lastErrno());
+            }
+        }
+    }
+
+    EncodeJob::Shared& job_;
+    OpenedOutput& output_;
+    OutputSink& sink_;
+    PacketPtr packet_;
+    BitmapReader reader_;
+    Scaler scaler_{job_.plan};
+    bool stopped_ = false;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+};
+
+StatusEvent OpenFailed(const OpenFailure& failure, int sinkErrno) {
+    if (failure.stage == OpenStage::Encoder) {
+        return Failed(std::string(kEncoderOpenText));
+    }
+    if (sinkErrno != 0) {
+        return WriteFailed(failure.averror, sinkErrno);
+    }
+    return Failed(std::string(kInvalidParametersText));
+}
+
+}  // namespace
+
+StatusEvent RunEncoding(EncodeJob::Shared& job) {
+    const EncodePlan& plan = job.plan;
+    const std::int64_t inputFrames = CountFrames(plan.input.pattern, kMaxFrames);
+    if (inputFrames == 0) {
+        return Failed("Cannot read the input bitmap \"" +
+                      FramePath(plan.input.pattern, 1).string() + "\": no such plain file");
+    }
+    auto sink = OutputSink::CreateBeside(plan.outputPath, plan.outputByteLimit);
+    if (!sink) {
+        return Failed(std::string(kOutputLocationText));
+    }
+    auto opened = OpenOutput(plan, sink.value()->io(), 0);
+    if (auto* failure = std::get_if<OpenFailure>(&opened)) {
+        return OpenFailed(*failure, sink.value()->lastErrno());
+    }
+    OpenedOutput& output = std::get<OpenedOutput>(opened);
+    Encoding encoding(job, output, *sink.value());
+    if (auto failure = encoding.EncodeFrames(inputFrames)) {
+        return *failure;  // the sink removes the temporary file
+    }
+    const int trailer = av_write_trailer(output.format.get());
+    if (trailer < 0) {
+        return WriteFailed(trailer, sink.value()->lastErrno());
+    }
+    if (!sink.value()->Commit(plan.outputPath)) {
+        return WriteFailed(AVERROR(sink.value()->lastErrno()), sink.value()->lastErrno());
+    }
+    if (encoding.stopped()) {
+        return {kStatusStopped, false, std::string(kStoppedText)};
+    }
+    return {kStatusFinished, false, std::string(kFinishedText)};
+}
+
+}  // namespace encoder::detail

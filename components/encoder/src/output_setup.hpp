@@ -1,0 +1,35 @@
+// Opening the encoder and the muxer of a plan on an output sink.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "av_support.hpp"
+#include "encoder/encoder.hpp"
+
+namespace encoder::detail {
+
+// The FFmpeg muxer for a lower-case file extension without the dot; nullptr when the
+// extension is not one of the supported containers.
+const char* MuxerForExtension(std::string_view extension);
+
+struct OpenedOutput {
+    FormatContextPtr format;
+    CodecContextPtr codec;
+    AVStream* stream = nullptr;
+};
+
+enum class OpenStage { Encoder, Header };
+
+struct OpenFailure {
+    OpenStage stage = OpenStage::Encoder;
+    int averror = 0;
+    std::string detail;  // the library's own message, when it logged one
+};
+
+// `threads` 0 lets the encoder use every core. The header is written when this succeeds.
+std::variant<OpenedOutput, OpenFailure> OpenOutput(const EncodePlan& plan, AVIOContext* io,
+                                                   int threads);
+
+}  // namespace encoder::detail

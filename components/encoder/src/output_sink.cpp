@@ -1,0 +1,166 @@
+#include "output_sink.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace encoder::detail {
+namespace {
+
+constexpr int kBufferSize = 1 << 16;
+
+std::filesystem::path TemporaryName(const std::filesystem::path& output, std::uint32_t salt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x.part", salt);
+    std::filesystem::path name = output;
+    name.replace_filename("." + output.filename().string() + suffix);
+    return name;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<OutputSink>> OutputSink::CreateBeside(const std::filesystem::path& output,
+                                                             std::int64_t byteLimit) {
+    std::unique_ptr<OutputSink> sink(new OutputSink);
+    sink->byteLimit_ = byteLimit;
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && sink->fd_ < 0; ++attempt) {
+        sink->tempPath_ = TemporaryName(output, random());
+        sink->fd_ = ::open(sink->tempPath_.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (sink->fd_ < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (sink->fd_ < 0) {
+        return Result<std::unique_ptr<OutputSink>>::Fail(std::strerror(errno));
+    }
+    if (!sink->Allocate()) {
+        return Result<std::unique_ptr<OutputSink>>::Fail("out of memory");
+    }
+    return Result<std::unique_ptr<OutputSink>>::Ok(std::move(sink));
+}
+
+std::unique_ptr<OutputSink> OutputSink::Discarding() {
+    std::unique_ptr<OutputSink> sink(new OutputSink);
+    return sink->Allocate() ? std::move(sink) : nullptr;
+}
+
+bool OutputSink::Allocate() {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    if (buffer == nullptr) {
+        return false;
+    }
+    io_ = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &OutputSink::Write,
+                             &OutputSink::Seek);
+    if (io_ == nullptr) {
+        av_free(buffer);
+        return false;
+    }
+    return true;
+}
+
+OutputSink::~OutputSink() {
+    Discard();
+}
+
+void OutputSink::Discard() {
+    if (io_ != nullptr) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(tempPath_.c_str());
+    }
+}
+
+bool OutputSink::Commit(const std::filesystem::path& output) {
+    avio_flush(io_);
+    if (io_->error < 0 || lastErrno_ != 0) {
+        if (lastErrno_ == 0) {
+            lastErrno_ = EIO;
+        }
+        Discard();
+        return false;
+    }
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || ::rename(tempPath_.c_str(), output.c_str()) != 0) {
+        lastErrno_ = errno;
+        ::unlink(tempPath_.c_str());
+        return false;
+    }
+    return true;
+}
+
+int OutputSink::Write(void* opaque, uint8_t* data, int size) {
+    auto* self = static_cast<OutputSink*>(opaque);
+    if (self->fd_ < 0) {
+        self->position_ += size;
+        self->size_ = std::max(self->size_, self->position_);
+        return size;
+    }
+    int done = 0;
+    while (done < size) {
+        std::size_t chunk = static_cast<std::size_t>(size - done);
+        if (self->byteLimit_ >= 0) {
+            const off_t at = ::lseek(self->fd_, 0, SEEK_CUR);
+            const std::int64_t room = self->byteLimit_ - static_cast<std::int64_t>(at);
+            if (room <= 0) {
+                self->lastErrno_ = ENOSPC;
+                return AVERROR(ENOSPC);
+            }
+            chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(room));
+        }
+        const ssize_t wrote = ::write(self->fd_, data + done, chunk);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            self->lastErrno_ = wrote < 0 ? errno : EIO;
+            return AVERROR(self->lastErrno_);
+        }
+        done += static_cast<int>(wrote);
+    }
+    return size;
+}
+
+int64_t OutputSink::Seek(void* opaque, int64_t offset, int whence) {
+    auto* self = static_cast<OutputSink*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (self->fd_ < 0) {
+        if (whence == AVSEEK_SIZE) {
+            return self->size_;
+        }
+        const std::int64_t base = whence == SEEK_SET   ? 0
+                                  : whence == SEEK_CUR ? self->position_
+                                                       : self->size_;
+        if (base + offset < 0) {
+            return AVERROR(EINVAL);
+        }
+        self->position_ = base + offset;
+        return self->position_;
+    }
+    if (whence == AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(self->fd_, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(self->fd_, static_cast<off_t>(offset), whence);
+    if (at < 0) {
+        self->lastErrno_ = errno;
+        return AVERROR(errno);
+    }
+    return at;
+}
+
+}  // namespace encoder::detail

@@ -1,0 +1,50 @@
+// Where the muxer writes: a plain file opened by us (no FFmpeg protocol is ever used), or
+// nowhere (for trying settings out). The file is written under a temporary name beside
+// the output and renamed when it is complete, so a failed run leaves nothing behind and
+// never damages a file that was there before.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "av_support.hpp"
+#include "encoder/result.hpp"
+
+namespace encoder::detail {
+
+class OutputSink {
+  public:
+    // `byteLimit` < 0: no limit; otherwise writes past it fail with ENOSPC.
+    static Result<std::unique_ptr<OutputSink>> CreateBeside(const std::filesystem::path& output,
+                                                            std::int64_t byteLimit);
+    static std::unique_ptr<OutputSink> Discarding();
+    ~OutputSink();  // discards an uncommitted file
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
+
+    AVIOContext* io() const { return io_; }
+    // errno of the last failed write, seek or close; 0 when none failed.
+    int lastErrno() const { return lastErrno_; }
+    // Flushes, closes and renames the file to `output`; false with lastErrno() set on failure
+    // (the temporary file is then removed).
+    bool Commit(const std::filesystem::path& output);
+
+  private:
+    OutputSink() = default;
+    bool Allocate();
+    static int Write(void* opaque, uint8_t* data, int size);
+    static int64_t Seek(void* opaque, int64_t offset, int whence);
+    void Discard();
+
+    AVIOContext* io_ = nullptr;
+    int fd_ = -1;  // -1: discarding
+    std::filesystem::path tempPath_;
+    std::int64_t byteLimit_ = -1;
+    std::int64_t position_ = 0;  // discarding only
+    std::int64_t size_ = 0;      // discarding only
+    int lastErrno_ = 0;
+};
+
+}  // namespace encoder::detail

@@ -1,0 +1,299 @@
+#include <chrono>
+#include <fstream>
+
+#include "encode_fixture.hpp"
+
+namespace encoder {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EncodeAll;
+using testing::Probe;
+
+class EncoderJob : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        inputFolder = testing::MakeTempFolder("frames 100% %d");
+        testing::WriteBitmaps(inputFolder, 64, 48, 5);
+    }
+    void SetUp() override { outputFolder = testing::MakeTempFolder("out"); }
+
+    static std::string Pattern() { return inputFolder.string() + "/%d.bmp"; }
+
+    static inline std::filesystem::path inputFolder;
+    std::filesystem::path outputFolder;
+};
+
+struct ContainerCase {
+    const char* file;
+    const char* options;
+    const char* codec;  // as ffprobe names it
+    int width;
+    int height;
+    const char* displayAspect;  // nullptr: the codec and container carry none
+    const char* pixelFormat;    // nullptr: not checked
+    int frames;
+    const char* tag = nullptr;  // nullptr: not checked
+};
+
+// Five bitmaps of 64 x 48 at 10 frames per second into every container.
+TEST_F(EncoderJob, EveryContainerHoldsTheVideoAsAsked) {
+    const ContainerCase cases[] = {
+        {"a.avi", " -an  -aspect 16:9 -vb 200k -vcodec mpeg4 -vtag xvid -s 64x48 ", "mpeg4", 64, 48,
+         "16:9", "yuv420p", 5, "xvid"},
+        {"divx.avi", " -an  -aspect 8 -vb 200k -vcodec mpeg4 -vtag DivX -s 64x48 ", "mpeg4", 64, 48,
+         "4:3", "yuv420p", 5, "DivX"},
+        // MP4 knows no such tag for MPEG-4 video: its own tag is kept.
+        {"tag.mp4", " -an  -aspect 8 -vb 200k -vcodec mpeg4 -vtag xvid -s 64x48 ", "mpeg4", 64, 48,
+         "4:3", "yuv420p", 5, "mp4v"},
+        {"raw.avi", " -an  -aspect 8 -vcodec rawvideo -s 64x48 ", "rawvideo", 64, 48, nullptr,
+         nullptr, 5},
+        {"a.swf", " -an  -aspect 8 -vb 200k -vcodec flv -s 64x48 ", "flv1", 64, 48, nullptr,
+         "yuv420p", 5},
+        {"a.flv", " -an  -aspect 4:3 -vb 200k -vcodec libx264 -s 96x48 ", "h264", 96, 48, "4:3",
+         "yuv420p", 5},
+        {"a.mov", " -an  -aspect 16:9 -vb 200k -vcodec mjpeg -s 64x48 ", "mjpeg", 64, 48, "16:9",
+         nullptr, 5},
+        {"a.wmv", " -an  -aspect 16:9 -vb 200k -vcodec wmv2 -s 64x48 ", "wmv2", 64, 48, "16:9",
+         "yuv420p", 5},
+        // Odd sizes are rounded down to even ones for 4:2:0; square pixels kept.
+        {"a.mp4", " -an  -aspect 8 -vb 200k -vcodec libx264 -s 63x47 ", "h264", 62, 46, "31:23",
+         "yuv420p", 5},
+        // MPEG-1 has no 10 fps: 0.5 s at 24000/1001 is 12 frames.
+        {"m1.mp4", " -an  -aspect 8 -vb 200k -vcodec mpeg1video -s 64x48 ", "mpeg1video", 64, 48,
+         "4:3", "yuv420p", 12},
+        {"a.3gp", " -an  -aspect 8 -vb 200k -vcodec h263 -s 128x96 ", "h263", 128, 96, "4:3",
+         "yuv420p", 5},
+        {"a.gif", " -an  -aspect 8 -vb 200k -pix_fmt rgb24 -s 64x48 ", "gif", 64, 48, nullptr,
+         nullptr, 5},
+        // DV at NTSC rate: 0.5 s at 30000/1001 is 15 frames.
+        {"ntsc.avi", " -an  -aspect 4:3 -vb 200k -target ntsc-dv -vcodec dvvideo -s 720x480 ",
+         "dvvideo", 720, 480, "4:3", "yuv411p", 15},
+        {"pal.mov", " -an  -aspect 16:9 -vb 200k -target pal-dv -vcodec dvvideo -s 720x576 ",
+         "dvvideo", 720, 576, "16:9", "yuv420p", 13},
+    };
+    for (const ContainerCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto output = outputFolder / c.file;
+        const auto outcome = EncodeAll(Pattern(), "-r 10", output, c.options);
+        ASSERT_EQ(outcome.refusal, "");
+        ASSERT_EQ(outcome.final.code, kStatusFinished) << outcome.final.message;
+        const auto streams = Probe(output);
+        ASSERT_EQ(streams.size(), 1u) << "exactly one stream, no audio";
+        const auto& video = streams[0];
+        EXPECT_EQ(video["codec_type"], "video");
+        EXPECT_EQ(video["codec_name"], c.codec);
+        EXPECT_EQ(video["width"], std::to_string(c.width));
+        EXPECT_EQ(video["height"], std::to_string(c.height));
+        EXPECT_EQ(video["nb_read_frames"], std::to_string(c.frames));
+        if (c.displayAspect != nullptr) {
+            EXPECT_EQ(video["display_aspect_ratio"], c.displayAspect);
+        }
+        if (c.pixelFormat != nullptr) {
+            EXPECT_EQ(video["pix_fmt"], c.pixelFormat);
+        }
+        if (c.tag != nullptr) {
+            EXPECT_EQ(video["codec_tag_string"], c.tag);
+        }
+    }
+    EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
+TEST_F(EncoderJob, ProgressRisesToOneThenOneFinalStatusOnTheCallersThread) {
+    auto input = OpenInput(Pattern(), "-r 10");
+    ASSERT_TRUE(input) << input.error();
+    EXPECT_EQ(input->frameCount, 5);
+    EXPECT_EQ(input->firstFrameSize, (FrameSize{64, 48}));
+    auto plan = PrepareOutput(input.value(), (outputFolder / "p.mp4").string(),
+                              " -an  -aspect 8 -vcodec libx264 -s 64x48 ");
+    ASSERT_TRUE(plan) << plan.error();
+    auto job = EncodeJob::Start(std::move(plan).value());
+    const auto caller = std::this_thread::get_id();
+    std::vector<EncoderEvent> events;
+    int pumps = 0;
+    const StatusEvent final = RunUntilFinished(
+        *job,
+        [&](const EncoderEvent& event) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            events.push_back(event);
+        },
+        [&] { ++pumps; });
+    EXPECT_TRUE(job->Finished());
+    EXPECT_EQ(final.code, kStatusFinished);
+    EXPECT_FALSE(final.isError);
+    ASSERT_GE(events.size(), 2u);
+    ASSERT_TRUE(std::holds_alternative<StatusEvent>(events.back()));
+    double lastRatio = 0.0;
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+        const auto* progress = std::get_if<ProgressEvent>(&events[i]);
+        ASSERT_NE(progress, nullptr) << "only the last event is a status";
+        ASSERT_GT(progress->total, 0);
+        const double ratio =
+            static_cast<double>(progress->done) / static_cast<double>(progress->total);
+        EXPECT_GE(ratio, lastRatio);
+        lastRatio = ratio;
+    }
+    EXPECT_EQ(lastRatio, 1.0);
+    EXPECT_GE(pumps, 1);
+}
+
+TEST_F(EncoderJob, BadInputIsRefusedWithReadableTextAndNoFile) {
+    const auto missing = testing::MakeTempFolder("empty");
+    auto input = OpenInput((missing / "%d.bmp").string(), "-r 10");
+    ASSERT_FALSE(input);
+    EXPECT_NE(input.error().find("1.bmp"), std::string::npos) << input.error();
+
+    std::filesystem::create_directory(missing / "1.bmp");
+    input = OpenInput((missing / "%d.bmp").string(), "-r 10");
+    ASSERT_FALSE(input);
+    EXPECT_NE(input.error().find("not a plain file"), std::string::npos) << input.error();
+
+    const auto corrupt = testing::MakeTempFolder("corrupt");
+    std::ofstream(corrupt / "1.bmp") << "BM this is not a bitmap";
+    input = OpenInput((corrupt / "%d.bmp").string(), "-r 10");
+    ASSERT_FALSE(input);
+    EXPECT_NE(input.error().find("not a readable bitmap"), std::string::npos) << input.error();
+
+    EXPECT_FALSE(OpenInput(Pattern(), "-r 10 -i x"));
+    EXPECT_FALSE(OpenInput(inputFolder.string() + "/1.bmp", "-r 10"));
+}
+
+TEST_F(EncoderJob, BadOutputIsRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        std::filesystem::path output;
+        const char* options;
+        const char* inError;
+    };
+    std::filesystem::create_directory(outputFolder / "folder.mp4");
+    const Case cases[] = {
+        {outputFolder / "a.mp4", " -an  -aspect 8 -vcodec nosuch -s 64x48 ", "\"nosuch\""},
+        {outputFolder / "a.mp4", " -an  -aspect 8 -vcodec libx264 -s 0x0 ", "\"0x0\""},
+        {outputFolder / "a.mp4", " -an  -aspect 8 -vn -s 64x48 ", "-vn"},
+        {outputFolder / "no such folder" / "a.mp4", " -an  -aspect 8 -s 64x48 ", "does not exist"},
+        {outputFolder / "folder.mp4", " -an  -aspect 8 -s 64x48 ", "not a plain file"},
+        {outputFolder / "a.mkv", " -an  -aspect 8 -s 64x48 ", "\"mkv\" is not supported"},
+        {outputFolder / "noext", " -an  -aspect 8 -s 64x48 ", "is not supported"},
+        {outputFolder / "a.3gp", " -an  -aspect 8 -vcodec h263 -s 64x48 ", "128x96, 176x144"},
+        {outputFolder / "a.avi", " -an  -aspect 8 -vcodec dvvideo -s 64x48 ", "720x480"},
+        {outputFolder / "a.mov", " -an  -aspect 8 -vcodec libvpx -s 64x48 ", "MOV"},
+        {outputFolder / "a.avi", " -an  -aspect 8 -vcodec rv20 -s 64x48 ",
+         "AVI container cannot hold \"rv20\""},
+        {outputFolder / "a.mp4", " -an  -aspect 8 -vcodec h263p -s 64x48 ", "MP4"},
+        {outputFolder / "a.avi", " -an  -aspect 8 -vcodec h263p -s 2x2 ", "too small"},
+        {outputFolder / "a.avi", " -an  -aspect 8 -vcodec mpeg1video -s 4096x16 ", "too large"},
+    };
+    auto input = OpenInput(Pattern(), "-r 10");
+    ASSERT_TRUE(input) << input.error();
+    for (const Case& c : cases) {
+        auto plan = PrepareOutput(input.value(), c.output.string(), c.options);
+        ASSERT_FALSE(plan) << c.options;
+        EXPECT_NE(plan.error().find(c.inError), std::string::npos)
+            << c.options << " gave: " << plan.error();
+    }
+    EXPECT_FALSE(std::filesystem::exists(outputFolder / "a.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(outputFolder / "a.avi"));
+    EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
+TEST_F(EncoderJob, UnreadableBitmapMidRunKeepsThePreviousPicture) {
+    const auto folder = testing::MakeTempFolder("gap");
+    testing::WriteBitmaps(folder, 32, 32, 4);
+    auto input = OpenInput((folder / "%d.bmp").string(), "-r 10");
+    ASSERT_TRUE(input);
+    std::ofstream(folder / "3.bmp", std::ios::trunc) << "garbage";
+    const auto output = outputFolder / "gap.avi";
+    auto plan = PrepareOutput(input.value(), output.string(), " -an  -aspect 8 -vcodec mpeg4 ");
+    ASSERT_TRUE(plan) << plan.error();
+    auto job = EncodeJob::Start(std::move(plan).value());
+    const StatusEvent final = RunUntilFinished(*job, nullptr, nullptr);
+    EXPECT_EQ(final.code, kStatusFinished) << final.message;
+    EXPECT_EQ(Probe(output).at(0)["nb_read_frames"], "4");
+}
+
+TEST_F(EncoderJob, OutputFolderGoneAtRunTimeGivesTheLocationText) {
+    const auto folder = testing::MakeTempFolder("vanishing");
+    auto input = OpenInput(Pattern(), "-r 10");
+    auto plan = PrepareOutput(input.value(), (folder / "a.mp4").string(), " -an  -aspect 8 ");
+    ASSERT_TRUE(plan) << plan.error();
+    std::filesystem::remove_all(folder);
+    auto job = EncodeJob::Start(std::move(plan).value());
+    const StatusEvent final = RunUntilFinished(*job, nullptr, nullptr);
+    EXPECT_LT(final.code, 0);
+    EXPECT_TRUE(final.isError);
+    EXPECT_EQ(final.message, kOutputLocationText);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(EncoderJob, FullDiskGivesItsTextAndLeavesNoHalfFileNorHarmsAnOldOne) {
+    const auto output = outputFolder / "full.avi";
+    std::ofstream(output) << "an older file";
+    auto input = OpenInput(Pattern(), "-r 10");
+    auto plan = PrepareOutput(input.value(), output.string(), " -an  -aspect 8 -vcodec rawvideo ");
+    ASSERT_TRUE(plan) << plan.error();
+    plan.value().outputByteLimit = 20000;  // less than two raw frames
+    auto job = EncodeJob::Start(std::move(plan).value());
+    std::vector<EncoderEvent> events;
+    const StatusEvent final = RunUntilFinished(
+        *job, [&](const EncoderEvent& event) { events.push_back(event); }, nullptr);
+    EXPECT_LT(final.code, 0);
+    EXPECT_TRUE(final.isError);
+    EXPECT_EQ(final.message, kNoSpaceText);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const auto& e) { return std::holds_alternative<StatusEvent>(e); }),
+              1);
+    std::ifstream old(output);
+    std::string text;
+    std::getline(old, text);
+    EXPECT_EQ(text, "an older file");
+    EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
+TEST_F(EncoderJob, StopEndsTheRunWithinASecondAndKeepsAPlayableFile) {
+    const auto folder = testing::MakeTempFolder("long");
+    testing::WriteBitmaps(folder, 320, 240, 3);
+    // Three pictures at 1 fps shown at 1000 fps: 3000 frames, far more than a second's work.
+    auto input = OpenInput((folder / "%d.bmp").string(), "-r 1");
+    ASSERT_TRUE(input);
+    const auto output = outputFolder / "stopped.mp4";
+    auto plan = PrepareOutput(input.value(), output.string(),
+                              " -an  -aspect 8 -vb 2000k -vcodec libx264 -s 320x240 -r 1000 ");
+    ASSERT_TRUE(plan) << plan.error();
+    auto job = EncodeJob::Start(std::move(plan).value());
+    std::chrono::steady_clock::time_point stopAt;
+    std::int64_t total = 0;
+    const StatusEvent final = RunUntilFinished(
+        *job,
+        [&](const EncoderEvent& event) {
+            const auto* progress = std::get_if<ProgressEvent>(&event);
+            if (progress != nullptr && progress->done >= 50 && total == 0) {
+                total = progress->total;
+                stopAt = std::chrono::steady_clock::now();
+                job->RequestStop();  // as the Stop button does from inside the pump
+            }
+        },
+        nullptr);
+    const auto stoppedAfter = std::chrono::steady_clock::now() - stopAt;
+    ASSERT_EQ(total, 3000);
+    EXPECT_EQ(final.code, kStatusStopped);
+    EXPECT_FALSE(final.isError);
+    EXPECT_LT(stoppedAfter, 1s);
+    const auto streams = Probe(output);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0]["codec_name"], "h264");
+    const int frames = std::stoi(streams[0]["nb_read_frames"]);
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 3000);
+}
+
+TEST_F(EncoderJob, DroppingARunningJobStopsIt) {
+    auto input = OpenInput(Pattern(), "-r 1");
+    auto plan = PrepareOutput(input.value(), (outputFolder / "dropped.mp4").string(),
+                              " -an  -aspect 8 -vcodec libx264 -r 1000 ");
+    ASSERT_TRUE(plan) << plan.error();
+    const auto start = std::chrono::steady_clock::now();
+    EncodeJob::Start(std::move(plan).value()).reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+}  // namespace
+}  // namespace encoder
