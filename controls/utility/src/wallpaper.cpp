@@ -69,6 +69,16 @@ bool applyGnome(const std::string& picture, const ToolRunner& run) {
     return true;
 }
 
+// The portal's answer comes later, on the request object; a request it accepted counts.
+bool applyPortal(const std::string& picture, const ToolRunner& run) {
+    return runAll(
+        run,
+        {{"gdbus", "call", "--session", "--timeout", "10", "--dest",
+          "org.freedesktop.portal.Desktop", "--object-path", "/org/freedesktop/portal/desktop",
+          "--method", "org.freedesktop.portal.Wallpaper.SetWallpaperURI", "''",
+          "'" + fileUri(picture) + "'", "{'show-preview': <false>, 'set-on': <'background'>}"}});
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
     size_t start = 0;
@@ -204,19 +214,22 @@ void removeOlderCopies(const fs::path& folder, const fs::path& keep) {
 }  // namespace
 
 Desktop detectDesktop(std::string_view currentDesktop) {
+    bool named = false;
     size_t start = 0;
     while (start <= currentDesktop.size()) {
         size_t end = currentDesktop.find(':', start);
         if (end == std::string_view::npos) {
             end = currentDesktop.size();
         }
-        const Desktop desktop = desktopOfName(currentDesktop.substr(start, end - start));
+        const std::string_view name = currentDesktop.substr(start, end - start);
+        const Desktop desktop = desktopOfName(name);
         if (desktop != Desktop::None) {
             return desktop;
         }
+        named = named || !name.empty();
         start = end + 1;
     }
-    return Desktop::None;
+    return named ? Desktop::Portal : Desktop::None;
 }
 
 std::string fileUri(std::string_view absolutePath) {
@@ -249,6 +262,8 @@ bool applyWallpaper(Desktop desktop, const std::string& picture, const ToolRunne
             return runAll(run, {{"plasma-apply-wallpaperimage", picture}});
         case Desktop::Xfce:
             return applyXfce(picture, run);
+        case Desktop::Portal:
+            return applyPortal(picture, run);
         case Desktop::None:
             break;
     }

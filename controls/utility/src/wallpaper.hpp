@@ -1,6 +1,7 @@
 // Setting the desktop wallpaper through the running desktop's own tool. The picture is first
 // copied into a private folder, so the wallpaper survives the caller removing its file; the
-// tool is started with an argument vector. Where no known desktop runs, nothing happens.
+// tool is started with an argument vector. A desktop of another name is asked through the
+// desktop portal; where no desktop session runs, nothing happens.
 #pragma once
 
 #include <filesystem>
@@ -12,10 +13,10 @@
 
 namespace quarvo::utility {
 
-enum class Desktop { None, Gnome, Cinnamon, Mate, Kde, Xfce };
+enum class Desktop { None, Gnome, Cinnamon, Mate, Kde, Xfce, Portal };
 
 // The desktop named by an XDG_CURRENT_DESKTOP value (a ":"-separated list, first known name
-// wins, case ignored).
+// wins, case ignored): the portal when it names only other desktops, none when it is empty.
 Desktop detectDesktop(std::string_view currentDesktop);
 
 // "file://" and the absolute path with every byte outside [A-Za-z0-9-._~/] percent-encoded.

@@ -60,7 +60,8 @@ class SetToDesktop : public UtilityControl {
         root = fs::path(tmp != nullptr ? tmp : "/tmp") /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(root / "bin");
-        for (const char* tool : {"gsettings", "plasma-apply-wallpaperimage", "xfconf-query"}) {
+        for (const char* tool :
+             {"gsettings", "plasma-apply-wallpaperimage", "xfconf-query", "gdbus"}) {
             const fs::path script = root / "bin" / tool;
             writeFile(script,
                       "#!/bin/sh\n"
@@ -145,8 +146,18 @@ TEST_F(SetToDesktop, KdeGetsThePathAndOlderCopiesGo) {
               std::string::npos);
 }
 
-TEST_F(SetToDesktop, UnknownDesktopDoesNothing) {
-    for (const char* desktop : {"", "Hyprland", "sway:wlroots"}) {
+TEST_F(SetToDesktop, OtherDesktopsAreAskedThroughThePortal) {
+    Session session(root, "sway:wlroots");
+    ASSERT_EQ(setToDesktop(picture.string()), VARIANT_TRUE);
+    const std::vector<fs::path> made = copies();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(log().find("|org.freedesktop.portal.Wallpaper.SetWallpaperURI|''|'file://" +
+                         made.front().string() + "'|"),
+              std::string::npos);
+}
+
+TEST_F(SetToDesktop, NoDesktopSessionDoesNothing) {
+    for (const char* desktop : {"", ":"}) {
         Session session(root, desktop);
         EXPECT_EQ(setToDesktop(picture.string()), VARIANT_FALSE) << desktop;
     }

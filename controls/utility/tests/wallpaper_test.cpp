@@ -46,8 +46,8 @@ TEST(DetectDesktop, FirstKnownNameOfTheListWins) {
         {"Hyprland:KDE", Desktop::Kde},
         {"", Desktop::None},
         {":", Desktop::None},
-        {"sway", Desktop::None},
-        {"GNOMEX", Desktop::None},
+        {"sway", Desktop::Portal},
+        {"GNOMEX", Desktop::Portal},
     };
     for (auto [value, desktop] : cases) {
         EXPECT_EQ(detectDesktop(value), desktop) << value;
@@ -75,6 +75,11 @@ TEST(ApplyWallpaper, EachDesktopGetsItsToolsArguments) {
          {{"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", uri}}},
         {Desktop::Mate, {{"gsettings", "set", "org.mate.background", "picture-filename", picture}}},
         {Desktop::Kde, {{"plasma-apply-wallpaperimage", picture}}},
+        {Desktop::Portal,
+         {{"gdbus", "call", "--session", "--timeout", "10", "--dest",
+           "org.freedesktop.portal.Desktop", "--object-path", "/org/freedesktop/portal/desktop",
+           "--method", "org.freedesktop.portal.Wallpaper.SetWallpaperURI", "''", "'" + uri + "'",
+           "{'show-preview': <false>, 'set-on': <'background'>}"}}},
         {Desktop::None, {}},
     };
     for (const Case& c : cases) {
