@@ -71,7 +71,8 @@ class SetToDesktop : public UtilityControl {
             fs::permissions(script, fs::perms::owner_all);
         }
         picture = root / "my picture.png";
-        writeFile(picture, std::string("\x89PNG fake picture bytes\0\1\2", 28));
+        static constexpr char kBytes[] = "\x89PNG fake picture bytes\0\1\2";
+        writeFile(picture, std::string(kBytes, sizeof kBytes - 1));
     }
 
     VARIANT_BOOL setToDesktop(const std::string& path) {

@@ -60,6 +60,26 @@ TEST_F(Measures, InvalidArraysAreNoImageToEveryReader) {
     }
 }
 
+// A descriptor claiming more pixels than any array may hold (here over a small buffer) is no
+// image: nothing reads past what the caller has.
+TEST_F(Measures, ExtentsBeyondTheSizeCapAreNoImage) {
+    uint8_t small[64] = {};
+    const std::pair<ULONG, ULONG> sizes[] = {{0xFFFFFFFFu, 0xFFFFFFFFu}, {0x10000u, 0x10001u}};
+    for (auto [width, height] : sizes) {
+        SAFEARRAY* array = nullptr;
+        ASSERT_EQ(SafeArrayAllocDescriptorEx(VT_UI1, 3, &array), S_OK);
+        array->rgsabound[0].cElements = height;
+        array->rgsabound[1].cElements = width;
+        array->rgsabound[2].cElements = 4;
+        array->pvData = small;
+        EXPECT_EQ(booleanResult(DISPID_IsImageValid, array), VARIANT_FALSE) << width;
+        EXPECT_EQ(longResult(DISPID_GetWidth, array), 0) << width;
+        EXPECT_EQ(pixelResult(DISPID_GetPixelRed, array, 1000, 1000), 0) << width;
+        array->pvData = nullptr;
+        SafeArrayDestroyDescriptor(array);
+    }
+}
+
 TEST_F(Measures, SizesComeFromTheExtentsWhateverTheLowerBounds) {
     SAFEARRAY* image = makeArray(VT_UI1, {{4, -3}, {5, 10}, {7, -100}});
     EXPECT_EQ(booleanResult(DISPID_IsImageValid, image), VARIANT_TRUE);
