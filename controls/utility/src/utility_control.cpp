@@ -1,5 +1,6 @@
 // The ImageUtility control object, invisible at run time. It owns no image: every member
 // validates the caller's array again and works on its pixels in place for one call.
+#include <algorithm>
 #include <string>
 
 #include "comlite/utf.hpp"

@@ -250,3 +250,36 @@ TEST_F(Histograms, SharedVariableCountsTheImage) {
 
 }  // namespace
 }  // namespace utility_testing
+
+namespace utility_testing {
+namespace {
+
+// The dual interface answers in its table order and its names resolve to their identifiers.
+TEST_F(Measures, DualInterfaceAndNamesMatchTheTable) {
+    IImageUtility* utility = nullptr;
+    ASSERT_EQ(control->QueryInterface(IID_IImageUtility, reinterpret_cast<void**>(&utility)), S_OK);
+    SAFEARRAY* image = makeImage(3, 2);
+    LONG width = 0;
+    VARIANT_BOOL success = 0;
+    EXPECT_EQ(utility->GetWidth(&image, &width), S_OK);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(utility->TransformFlip(&image, VARIANT_TRUE, VARIANT_TRUE, &success), S_OK);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    utility->Release();
+    SafeArrayDestroy(image);
+
+    const std::pair<const char16_t*, DISPID> names[] = {{u"CreateImageEx", 0x3},
+                                                        {u"getheight", 0xb},
+                                                        {u"GetHistogramBrightness", 0x23},
+                                                        {u"SetToDesktop", 0x28},
+                                                        {u"TransformFlip", 0x32}};
+    for (auto [name, id] : names) {
+        LPOLESTR list[] = {const_cast<LPOLESTR>(name)};
+        DISPID found = 0;
+        EXPECT_EQ(control->GetIDsOfNames(IID_NULL, list, 1, 0, &found), S_OK);
+        EXPECT_EQ(found, id);
+    }
+}
+
+}  // namespace
+}  // namespace utility_testing
