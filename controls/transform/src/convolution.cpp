@@ -1,1 +1,544 @@
-// Filled in as the operations are built.
+#include "convolution.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace transform {
+
+namespace {
+
+constexpr float kSqrt2 = 1.41421354f;
+
+using KernelTable = const ConvolutionKernel*;
+
+constexpr ConvolutionKernel kHighPass[] = {
+    {{0, -1, 0, -1, 5, -1, 0, -1, 0}, 1, 0},
+    {{-1, -1, -1, -1, 9, -1, -1, -1, -1}, 1, 0},
+    {{1, -2, 1, -2, 5, -2, 1, -2, 1}, 1, 0},
+};
+constexpr ConvolutionKernel kLowPass[] = {
+    {{1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, 0},
+    {{1, 1, 1, 1, 2, 1, 1, 1, 1}, 10, 0},
+    {{1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0},
+};
+constexpr ConvolutionKernel kLaplas[] = {
+    {{0, 1, 0, 1, -4, 1, 0, 1, 0}, 1, 0},
+    {{1, -2, 1, -2, 4, -2, 1, -2, 1}, 1, 0},
+};
+constexpr ConvolutionKernel kDifference[] = {
+    {{1, 1, 1, 1, -2, 1, -1, -1, -1}, 1, 0}, {{1, 1, 1, -1, -2, 1, -1, -1, 1}, 1, 0},
+    {{-1, 1, 1, -1, -2, 1, -1, 1, 1}, 1, 0}, {{-1, -1, 1, -1, -2, 1, 1, 1, 1}, 1, 0},
+    {{-1, -1, -1, 1, -2, 1, 1, 1, 1}, 1, 0}, {{1, -1, -1, 1, -2, -1, 1, 1, 1}, 1, 0},
+    {{1, 1, -1, 1, -2, -1, 1, 1, -1}, 1, 0}, {{1, 1, 1, 1, -2, -1, 1, -1, -1}, 1, 0},
+};
+constexpr ConvolutionKernel kSobel[] = {
+    {{-1, 0, 1, -2, 0, 2, -1, 0, 1}, 1, 0},
+    {{-1, -2, -1, 0, 0, 0, 1, 2, 1}, 1, 0},
+};
+constexpr ConvolutionKernel kPrewitt[] = {
+    {{-1, 0, 1, -1, 0, 1, -1, 0, 1}, 1, 0},
+    {{-1, -1, -1, 0, 0, 0, 1, 1, 1}, 1, 0},
+};
+constexpr ConvolutionKernel kRoberts[] = {
+    {{0, 0, 0, 0, 0, 1, 0, -1, 0}, 1, 0},
+    {{0, 0, 0, 0, 1, 0, 0, 0, -1}, 1, 0},
+};
+constexpr ConvolutionKernel kIsotropic[] = {
+    {{-1, 0, 1, -kSqrt2, 0, kSqrt2, -1, 0, 1}, 1, 0},
+    {{-1, -kSqrt2, -1, 0, 0, 0, 1, kSqrt2, 1}, 1, 0},
+};
+constexpr ConvolutionKernel kLineDetection[] = {
+    {{-1, 2, -1, -1, 2, -1, -1, 2, -1}, 1, 0},
+    {{-1, -1, -1, 2, 2, 2, -1, -1, -1}, 1, 0},
+    {{2, -1, -1, -1, 2, -1, -1, -1, 2}, 1, 0},
+    {{-1, -1, 2, -1, 2, -1, 2, -1, -1}, 1, 0},
+};
+
+// ---- 3 x 3 convolution --------------------------------------------------------------------
+
+// Widens one stored row into floats with one repeated pixel on either side, so that the
+// kernel loop needs no edge cases: slot 4 + j holds byte j of the row.
+void widenRow(const uint8_t* row, size_t rowBytes, float* out) {
+    for (size_t k = 0; k < 4; ++k) {
+        out[k] = row[k];
+        out[rowBytes + 4 + k] = row[rowBytes - 4 + k];
+    }
+    for (size_t j = 0; j < rowBytes; ++j) {
+        out[j + 4] = row[j];
+    }
+}
+
+// One output row: lane j (byte j of the row) from the widened rows below, at and above it.
+// The operations run in the kernel's coefficient order in single precision, lane by lane,
+// which keeps every result exact while the loop vectorises.
+void convolveRow(const float* __restrict below, const float* __restrict middle,
+                 const float* __restrict above, size_t rowBytes, const ConvolutionKernel& kernel,
+                 float scale, uint8_t* __restrict out) {
+    const float c0 = kernel.c[0], c1 = kernel.c[1], c2 = kernel.c[2];
+    const float c3 = kernel.c[3], c4 = kernel.c[4], c5 = kernel.c[5];
+    const float c6 = kernel.c[6], c7 = kernel.c[7], c8 = kernel.c[8];
+    const float bias = kernel.bias;
+    for (size_t j = 0; j < rowBytes; ++j) {
+        float sum = c0 * below[j];
+        sum = sum + c1 * below[j + 4];
+        sum = sum + c2 * below[j + 8];
+        sum = sum + c3 * middle[j];
+        sum = sum + c4 * middle[j + 4];
+        sum = sum + c5 * middle[j + 8];
+        sum = sum + c6 * above[j];
+        sum = sum + c7 * above[j + 4];
+        sum = sum + c8 * above[j + 8];
+        float v = sum * scale + bias;
+        v = v < 0.0f ? 0.0f : v;
+        v = v > 255.0f ? 255.0f : v;
+        out[j] = static_cast<uint8_t>(static_cast<int32_t>(v));
+    }
+}
+
+// Stores bytes 0 to 2 of each selected pixel of a computed row into the image row.
+void storeRow(const uint8_t* computed, const uint8_t* maskRow, size_t width, uint8_t* row) {
+    for (size_t x = 0; x < width; ++x) {
+        if (maskRow && maskRow[x] == 0) {
+            continue;
+        }
+        row[4 * x] = computed[4 * x];
+        row[4 * x + 1] = computed[4 * x + 1];
+        row[4 * x + 2] = computed[4 * x + 2];
+    }
+}
+
+}  // namespace
+
+ConvolveResult convolve3x3(uint8_t* pixels, const uint8_t* mask, int32_t width, int32_t height,
+                           const ConvolutionKernel* kernel) {
+    if (!pixels || width < 2 || height < 2) {
+        return ConvolveResult::NoImage;
+    }
+    if (!kernel) {
+        return ConvolveResult::NoKernel;
+    }
+    const size_t w = static_cast<size_t>(width);
+    const size_t h = static_cast<size_t>(height);
+    const size_t rowBytes = 4 * w;
+    const size_t wideFloats = rowBytes + 8;
+    // Three widened rows (a ring over the stored rows) and one computed row. Each row is
+    // written back once the rows it feeds have been widened, so no image copy is needed.
+    auto* wide = new (std::nothrow) float[3 * wideFloats];
+    Buffer computed = allocateBuffer(rowBytes);
+    if (!wide || !computed) {
+        delete[] wide;
+        return ConvolveResult::OutOfMemory;
+    }
+    const float scale = 1.0f / kernel->divisor;
+    auto slot = [&](size_t row) { return wide + (row % 3) * wideFloats; };
+    widenRow(pixels, rowBytes, slot(0));
+    for (size_t y = 0; y < h; ++y) {
+        if (y + 1 < h) {
+            widenRow(pixels + (y + 1) * rowBytes, rowBytes, slot(y + 1));
+        }
+        const float* below = slot(y == 0 ? 0 : y - 1);
+        const float* above = slot(y + 1 < h ? y + 1 : y);
+        convolveRow(below, slot(y), above, rowBytes, *kernel, scale, computed.get());
+        storeRow(computed.get(), mask ? mask + y * w : nullptr, w, pixels + y * rowBytes);
+    }
+    delete[] wide;
+    return ConvolveResult::Done;
+}
+
+namespace {
+
+bool prepared(TransformImage& image) {
+    return prepareImage(image, Backup::Skip) == Prepare::Go;
+}
+
+// Runs the convolution on a prepared image.
+FilterStatus convolveImage(TransformImage& image, const ConvolutionKernel& kernel) {
+    const ConvolveResult result =
+        convolve3x3(image.pixels.get(), image.mask.get(), image.width, image.height, &kernel);
+    return result == ConvolveResult::Done ? FilterStatus::Ok : FilterStatus::Failed;
+}
+
+template <size_t N>
+FilterStatus runTableKernel(TransformImage& image, const ConvolutionKernel (&table)[N],
+                            int32_t index) {
+    if (!prepared(image) || index < 0 || static_cast<size_t>(index) >= N) {
+        return FilterStatus::Ok;
+    }
+    return convolveImage(image, table[index]);
+}
+
+// Also false for a level that is not a number.
+bool levelInRange(double level) {
+    return level >= 0.0 && level <= 100.0;
+}
+
+}  // namespace
+
+FilterStatus filterHighPass(TransformImage& image, HighPassFilter filter) {
+    return runTableKernel(image, kHighPass, filter);
+}
+FilterStatus filterLowPass(TransformImage& image, LowPassFilter filter) {
+    return runTableKernel(image, kLowPass, filter);
+}
+FilterStatus filterLaplas(TransformImage& image, LaplasFilter filter) {
+    return runTableKernel(image, kLaplas, filter);
+}
+FilterStatus filterDifference(TransformImage& image, DifferenceFilter filter) {
+    return runTableKernel(image, kDifference, filter);
+}
+FilterStatus filterSobel(TransformImage& image, SobelFilter filter) {
+    return runTableKernel(image, kSobel, filter);
+}
+FilterStatus filterPrewitt(TransformImage& image, PrewittFilter filter) {
+    return runTableKernel(image, kPrewitt, filter);
+}
+FilterStatus filterRoberts(TransformImage& image, RobertsFilter filter) {
+    return runTableKernel(image, kRoberts, filter);
+}
+FilterStatus filterIsotropic(TransformImage& image, IsotropicFilter filter) {
+    return runTableKernel(image, kIsotropic, filter);
+}
+FilterStatus filterLineDetection(TransformImage& image, LineDetectionFilter filter) {
+    return runTableKernel(image, kLineDetection, filter);
+}
+
+FilterStatus filterBlur(TransformImage& image, double level) {
+    if (!prepared(image) || !levelInRange(level)) {
+        return FilterStatus::Ok;
+    }
+    // Centre weight 21 at level 0 down to 1 at level 100; the other eight weigh 1.
+    const double centre = (1.0 - level * 0.01) * 20.0 + 1.0;
+    ConvolutionKernel kernel{{1, 1, 1, 1, 1, 1, 1, 1, 1}, 0, 0};
+    kernel.c[4] = static_cast<float>(centre);
+    kernel.divisor = static_cast<float>(centre + 8.0);
+    return convolveImage(image, kernel);
+}
+
+FilterStatus filterSharpen(TransformImage& image, double level) {
+    if (!prepared(image) || !levelInRange(level)) {
+        return FilterStatus::Ok;
+    }
+    // Centre weight 32 at level 0 down to 9 at level 100; the other eight weigh -1.
+    const double centre = (1.0 - level * 0.01) * 23.0 + 9.0;
+    ConvolutionKernel kernel{{-1, -1, -1, -1, -1, -1, -1, -1, -1}, 0, 0};
+    kernel.c[4] = static_cast<float>(centre);
+    kernel.divisor = static_cast<float>(centre - 8.0);
+    return convolveImage(image, kernel);
+}
+
+// ---- rank filters ---------------------------------------------------------------------------
+
+namespace {
+
+// Copies the image into a new working copy; null when memory is short.
+Buffer copyPixels(const TransformImage& image) {
+    Buffer work = allocateBuffer(image.byteCount());
+    if (work) {
+        std::memcpy(work.get(), image.pixels.get(), image.byteCount());
+    }
+    return work;
+}
+
+// Per-channel extreme over a sliding window along a line of n bytes spaced `inStride`
+// apart: out[i] is the extreme of in[i - radius .. i + radius] within the line. A monotonic
+// queue of indices gives each line in O(n), the same bytes as scanning every window.
+template <bool kMaximum>
+void slidingExtreme(const uint8_t* in, size_t inStride, uint8_t* out, size_t outStride, size_t n,
+                    size_t radius, size_t* queue) {
+    auto dominates = [](uint8_t a, uint8_t b) { return kMaximum ? a > b : a < b; };
+    size_t head = 0;
+    size_t tail = 0;
+    size_t next = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t last = std::min(n - 1, i + radius);
+        for (; next <= last; ++next) {
+            const uint8_t value = in[next * inStride];
+            while (tail > head && !dominates(in[queue[tail - 1] * inStride], value)) {
+                --tail;
+            }
+            queue[tail++] = next;
+        }
+        const size_t first = i >= radius ? i - radius : 0;
+        while (queue[head] < first) {
+            ++head;
+        }
+        out[i * outStride] = in[queue[head] * inStride];
+    }
+}
+
+// The square window is separable: the extreme over rows of the extremes along each row.
+template <bool kMaximum>
+void rankFilter(TransformImage& image, int32_t size) {
+    if (!prepared(image) || size < 2 || size > 256) {
+        return;
+    }
+    const size_t w = static_cast<size_t>(image.width);
+    const size_t h = static_cast<size_t>(image.height);
+    const size_t radius = static_cast<size_t>(size);
+    Buffer rows = allocateBuffer(image.byteCount());
+    Buffer column = allocateBuffer(h);
+    std::unique_ptr<size_t[]> queue(new (std::nothrow) size_t[std::max(w, h)]);
+    if (!rows || !column || !queue) {
+        return;
+    }
+    uint8_t* pixels = image.pixels.get();
+    for (size_t y = 0; y < h; ++y) {
+        for (size_t c = 0; c < 3; ++c) {
+            const size_t start = 4 * w * y + c;
+            slidingExtreme<kMaximum>(pixels + start, 4, rows.get() + start, 4, w, radius,
+                                     queue.get());
+        }
+    }
+    for (size_t x = 0; x < w; ++x) {
+        for (size_t c = 0; c < 3; ++c) {
+            slidingExtreme<kMaximum>(rows.get() + 4 * x + c, 4 * w, column.get(), 1, h, radius,
+                                     queue.get());
+            for (size_t y = 0; y < h; ++y) {
+                if (maskWeight(image, x + w * y) != 0) {
+                    pixels[4 * (x + w * y) + c] = column[y];
+                }
+            }
+        }
+    }
+}
+
+// Intensity by which the median filter ranks its candidates; the two orders of addition
+// round differently, as the filters define.
+uint8_t crossIntensity(const uint8_t* p) {
+    return static_cast<uint8_t>(0.59 * p[1] + 0.3 * p[2] + 0.11 * p[0]);
+}
+uint8_t squareFiveIntensity(const uint8_t* p) {
+    return static_cast<uint8_t>(0.11 * p[0] + 0.59 * p[1] + 0.3 * p[2]);
+}
+
+struct Candidate {
+    uint8_t intensity;
+    size_t pixel;
+};
+
+// Stable insertion sort by intensity; n is at most 25.
+void sortCandidates(Candidate* candidates, size_t n) {
+    for (size_t i = 1; i < n; ++i) {
+        const Candidate item = candidates[i];
+        size_t j = i;
+        for (; j > 0 && candidates[j - 1].intensity > item.intensity; --j) {
+            candidates[j] = candidates[j - 1];
+        }
+        candidates[j] = item;
+    }
+}
+
+// Candidate offsets (dx, dy) of each median window, in collection order.
+struct Offset {
+    int dx, dy;
+};
+constexpr Offset kCross[] = {{0, -1}, {-1, 0}, {0, 0}, {1, 0}, {0, 1}};
+constexpr auto kSquare = [] {
+    std::array<Offset, 9> square{};
+    for (int i = 0; i < 9; ++i) {
+        square[static_cast<size_t>(i)] = {i % 3 - 1, i / 3 - 1};
+    }
+    return square;
+}();
+constexpr auto kSquare5 = [] {
+    std::array<Offset, 25> square{};
+    for (int i = 0; i < 25; ++i) {
+        square[static_cast<size_t>(i)] = {i % 5 - 2, i / 5 - 2};
+    }
+    return square;
+}();
+
+void medianPixel(const TransformImage& image, const uint8_t* intensity, const Offset* window,
+                 size_t windowSize, int32_t x, int32_t y, uint8_t* work) {
+    Candidate candidates[25];
+    size_t n = 0;
+    for (size_t k = 0; k < windowSize; ++k) {
+        const int32_t cx = x + window[k].dx;
+        const int32_t cy = y + window[k].dy;
+        if (cx < 0 || cx >= image.width || cy < 0 || cy >= image.height) {
+            continue;
+        }
+        const size_t pixel = static_cast<size_t>(cx) + static_cast<size_t>(image.width) * cy;
+        candidates[n++] = {intensity[pixel], pixel};
+    }
+    sortCandidates(candidates, n);
+    const uint8_t* chosen = image.pixels.get() + 4 * candidates[n / 2].pixel;
+    const size_t target = 4 * (static_cast<size_t>(x) + static_cast<size_t>(image.width) * y);
+    std::memcpy(work + target, chosen, 3);
+}
+
+}  // namespace
+
+void filterMinimal(TransformImage& image, int32_t size) {
+    rankFilter<false>(image, size);
+}
+
+void filterMaximal(TransformImage& image, int32_t size) {
+    rankFilter<true>(image, size);
+}
+
+void filterMedian(TransformImage& image, MedianFilter filter) {
+    if (!prepared(image) || filter < MedianFilterCross || filter > MedianFilterSquare5) {
+        return;
+    }
+    Buffer work = copyPixels(image);
+    Buffer intensity = allocateBuffer(image.pixelCount());
+    if (!work || !intensity) {
+        return;
+    }
+    const uint8_t* pixels = image.pixels.get();
+    for (size_t i = 0; i < image.pixelCount(); ++i) {
+        intensity[i] = filter == MedianFilterSquare5 ? squareFiveIntensity(pixels + 4 * i)
+                                                     : crossIntensity(pixels + 4 * i);
+    }
+    const Offset* window = filter == MedianFilterCross    ? kCross
+                           : filter == MedianFilterSquare ? kSquare.data()
+                                                          : kSquare5.data();
+    const size_t windowSize = filter == MedianFilterCross    ? std::size(kCross)
+                              : filter == MedianFilterSquare ? kSquare.size()
+                                                             : kSquare5.size();
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            if (maskWeight(image, static_cast<size_t>(x) + static_cast<size_t>(image.width) * y)) {
+                medianPixel(image, intensity.get(), window, windowSize, x, y, work.get());
+            }
+        }
+    }
+    std::memcpy(image.pixels.get(), work.get(), image.byteCount());
+}
+
+// ---- positional filter ----------------------------------------------------------------------
+
+namespace {
+
+// Clamps a float filter value into a byte as the convolution does.
+uint8_t clampFloatToByte(float v) {
+    if (v < 0.0f) {
+        return 0;
+    }
+    if (v > 255.0f) {
+        return 255;
+    }
+    return static_cast<uint8_t>(static_cast<int32_t>(v));
+}
+
+// The k-th smallest (from 0) of n bytes.
+uint8_t kthSmallest(uint8_t* values, size_t n, size_t k) {
+    std::nth_element(values, values + k, values + n);
+    return values[k];
+}
+
+// One channel's value under a positional filter, from the channel's 3 x 3 window.
+uint8_t positionalValue(PositionalFilter filter, const uint8_t (&window)[9]) {
+    switch (filter) {
+        case PositionalFilterNone:
+            return window[4];
+        case PositionalFilterMedianLow: {
+            uint8_t cross[5] = {window[1], window[3], window[4], window[5], window[7]};
+            return kthSmallest(cross, 5, 2);
+        }
+        case PositionalFilterMedianHigh: {
+            uint8_t all[9];
+            std::copy(std::begin(window), std::end(window), all);
+            return kthSmallest(all, 9, 4);
+        }
+        default: {
+            const int32_t index = filter - PositionalFilterHighPassMedium;
+            const ConvolutionKernel& kernel = index < 3 ? kHighPass[index] : kLowPass[index - 3];
+            float sum = kernel.c[0] * static_cast<float>(window[0]);
+            for (size_t k = 1; k < 9; ++k) {
+                sum = sum + kernel.c[k] * static_cast<float>(window[k]);
+            }
+            return clampFloatToByte(sum / kernel.divisor + 0.0f);
+        }
+    }
+}
+
+bool positionalFilterValid(PositionalFilter filter) {
+    return filter >= PositionalFilterNone && filter <= PositionalFilterMedianHigh;
+}
+
+void positionalPixel(const TransformImage& image, int32_t x, int32_t y, double threshold,
+                     PositionalFilter less, PositionalFilter greater, uint8_t* target) {
+    uint8_t window[3][9];
+    const uint8_t* pixels = image.pixels.get();
+    const size_t centre = 4 * (static_cast<size_t>(x) + static_cast<size_t>(image.width) * y);
+    int32_t largest = 0;
+    for (int k = 0; k < 9; ++k) {
+        const int32_t cx = std::clamp(x + k % 3 - 1, 0, image.width - 1);
+        const int32_t cy = std::clamp(y + k / 3 - 1, 0, image.height - 1);
+        const uint8_t* p =
+            pixels + 4 * (static_cast<size_t>(cx) + static_cast<size_t>(image.width) * cy);
+        for (size_t c = 0; c < 3; ++c) {
+            window[c][k] = p[c];
+            largest = std::max(largest, std::abs(p[c] - pixels[centre + c]));
+        }
+    }
+    const PositionalFilter chosen =
+        static_cast<double>(largest) * (1.0 / 255.0) < threshold ? less : greater;
+    for (size_t c = 0; c < 3; ++c) {
+        target[c] = positionalValue(chosen, window[c]);
+    }
+}
+
+}  // namespace
+
+void filterPositional(TransformImage& image, double level, PositionalFilter less,
+                      PositionalFilter greater) {
+    if (!prepared(image) || !levelInRange(level) || !positionalFilterValid(less) ||
+        !positionalFilterValid(greater)) {
+        return;
+    }
+    const double threshold = level * 0.01;
+    if (less == PositionalFilterNone && greater == PositionalFilterNone) {
+        return;
+    }
+    Buffer work = copyPixels(image);
+    if (!work) {
+        return;
+    }
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(image.width) * y;
+            if (maskWeight(image, i)) {
+                positionalPixel(image, x, y, threshold, less, greater, work.get() + 4 * i);
+            }
+        }
+    }
+    std::memcpy(image.pixels.get(), work.get(), image.byteCount());
+}
+
+// ---- deinterlace ------------------------------------------------------------------------------
+
+void filterDeinterlace(TransformImage& image, int16_t even, int16_t interpolate) {
+    if (!prepared(image)) {
+        return;
+    }
+    const size_t w = static_cast<size_t>(image.width);
+    const size_t h = static_cast<size_t>(image.height);
+    const size_t rowBytes = 4 * w;
+    uint8_t* pixels = image.pixels.get();
+    // Rows read are never rows written, so the rows are replaced in place.
+    for (size_t y = even == -1 ? 0 : 1; y < h; y += 2) {
+        uint8_t* row = pixels + y * rowBytes;
+        const uint8_t* source = y == 0 ? row + rowBytes : row - rowBytes;
+        const bool average = y != 0 && y != h - 1 && interpolate != 0;
+        if (y != 0 && y != h - 1 && interpolate == 0) {
+            source = row + rowBytes;
+        }
+        for (size_t x = 0; x < w; ++x) {
+            if (maskWeight(image, x + w * y) == 0) {
+                continue;
+            }
+            for (size_t k = 4 * x; k < 4 * x + 4; ++k) {
+                row[k] = average ? static_cast<uint8_t>((row[k - rowBytes] + row[k + rowBytes]) / 2)
+                                 : source[k];
+            }
+        }
+    }
+}
+
+}  // namespace transform
