@@ -5,6 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace transform {
 
@@ -211,53 +217,151 @@ uint32_t changeHlsOfColour(uint32_t bgr, const HlsChange& change) {
 }
 
 // Remembers the result of a colour function for the colours met during one call; images
-// converted from palettes have few colours, so nearly every pixel is a hit. Colours that
-// find no free slot near their hash are computed every time.
+// converted from palettes have few colours, so nearly every pixel is a hit. A colour sits
+// in its home slot or one of the next few (linear probing); colours that find no free slot
+// there are computed every time. The table is large against a palette's 256 colours so
+// that almost every colour sits in its home slot. Without memory for the table every
+// colour is computed.
 class ColourCache {
   public:
-    ColourCache() { keys_.fill(kEmpty); }
+    static constexpr int kBits = 15;
+    static constexpr uint32_t kSize = 1u << kBits;
+    static constexpr int kProbes = 8;
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no 24-bit colour has this value
+    static constexpr uint32_t kHashFactor = 0x9E3779B1u;
+
+    ColourCache() : slots_(new (std::nothrow) uint32_t[2 * kSize]) {
+        if (slots_) {
+            std::fill(slots_.get(), slots_.get() + kSize, kEmpty);
+        }
+    }
+
+    bool available() const { return slots_ != nullptr; }
+
+    static uint32_t homeSlot(uint32_t colour) { return (colour * kHashFactor) >> (32 - kBits); }
 
     template <typename Compute>
-    uint32_t get(uint32_t colour, Compute compute) {
-        uint32_t slot = (colour * 0x9E3779B1u) >> (32 - kBits);
+    uint32_t get(uint32_t colour, Compute& compute) {
+        if (!slots_) {
+            return compute(colour);
+        }
+        uint32_t* keys = slots_.get();
+        uint32_t* values = keys + kSize;
+        uint32_t slot = homeSlot(colour);
         for (int probe = 0; probe < kProbes; ++probe) {
-            if (keys_[slot] == colour) {
-                return values_[slot];
+            if (keys[slot] == colour) {
+                return values[slot];
             }
-            if (keys_[slot] == kEmpty) {
-                keys_[slot] = colour;
-                values_[slot] = compute(colour);
-                return values_[slot];
+            if (keys[slot] == kEmpty) {
+                keys[slot] = colour;
+                values[slot] = compute(colour);
+                return values[slot];
             }
             slot = (slot + 1) & (kSize - 1);
         }
         return compute(colour);
     }
 
+    const uint32_t* keys() const { return slots_.get(); }
+    const uint32_t* values() const { return slots_.get() + kSize; }
+
   private:
-    static constexpr int kBits = 12;
-    static constexpr uint32_t kSize = 1u << kBits;
-    static constexpr int kProbes = 8;
-    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no 24-bit colour has this value
-    std::array<uint32_t, kSize> keys_;
-    std::array<uint32_t, kSize> values_;
+    std::unique_ptr<uint32_t[]> slots_;  // kSize keys, then kSize values
 };
+
+// Replaces channels 0 to 2 of the pixels [first, end) by their cached colour function,
+// one pixel at a time; skips pixels outside the mask.
+template <typename ColourFunction>
+void changeColourRange(uint8_t* pixels, const uint8_t* mask, size_t first, size_t end,
+                       ColourCache& cache, ColourFunction& colourFunction) {
+    uint32_t lastColour = ColourCache::kEmpty;
+    uint32_t lastResult = 0;
+    for (size_t i = first; i < end; ++i) {
+        if (mask != nullptr && mask[i] == 0) {
+            continue;
+        }
+        const uint32_t p = loadPixel(pixels + i * 4);
+        const uint32_t colour = p & 0x00FFFFFFu;
+        if (colour != lastColour) {
+            lastColour = colour;
+            lastResult = cache.get(colour, colourFunction);
+        }
+        storePixel(pixels + i * 4, lastResult | (p & 0xFF000000u));
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time: the colours' home slots (and the slots after them) are looked up
+// with gathers; a group with a colour not yet cached, or cached further away, goes through
+// the one-pixel path, which also fills the cache. Returns the number of pixels done.
+__attribute__((target("avx2"))) size_t changeCachedColoursAvx2(uint8_t* pixels, size_t count,
+                                                               const ColourCache& cache) {
+    const __m256i colourBits = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i fourthBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i hashFactor = _mm256_set1_epi32(static_cast<int>(ColourCache::kHashFactor));
+    const __m256i slotBits = _mm256_set1_epi32(static_cast<int>(ColourCache::kSize - 1));
+    const __m256i one = _mm256_set1_epi32(1);
+    const auto* keys = reinterpret_cast<const int*>(cache.keys());
+    const auto* values = reinterpret_cast<const int*>(cache.values());
+    // The colours and results of the previous group: flat areas repeat them.
+    __m256i lastColour = _mm256_set1_epi32(static_cast<int>(ColourCache::kEmpty));
+    __m256i lastResult = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        auto* at = reinterpret_cast<__m256i*>(pixels + i * 4);
+        const __m256i p = _mm256_loadu_si256(at);
+        const __m256i colour = _mm256_and_si256(p, colourBits);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(colour, lastColour)) != -1) {
+            __m256i slot =
+                _mm256_srli_epi32(_mm256_mullo_epi32(colour, hashFactor), 32 - ColourCache::kBits);
+            const __m256i homeMatch =
+                _mm256_cmpeq_epi32(_mm256_i32gather_epi32(keys, slot, 4), colour);
+            if (_mm256_movemask_epi8(homeMatch) != -1) {
+                const __m256i next = _mm256_and_si256(_mm256_add_epi32(slot, one), slotBits);
+                const __m256i nextMatch =
+                    _mm256_cmpeq_epi32(_mm256_i32gather_epi32(keys, next, 4), colour);
+                if (_mm256_movemask_epi8(_mm256_or_si256(homeMatch, nextMatch)) != -1) {
+                    break;
+                }
+                slot = _mm256_blendv_epi8(next, slot, homeMatch);
+            }
+            lastColour = colour;
+            lastResult = _mm256_i32gather_epi32(values, slot, 4);
+        }
+        _mm256_storeu_si256(at, _mm256_or_si256(lastResult, _mm256_and_si256(p, fourthBits)));
+    }
+    return i;
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
 
 // Replaces channels 0 to 2 of every selected pixel by `colourFunction` of them, computing
 // each distinct colour once per call.
 template <typename ColourFunction>
 void changeColours(TransformImage& image, ColourFunction colourFunction) {
     ColourCache cache;
-    uint32_t lastColour = 0xFFFFFFFFu;
-    uint32_t lastResult = 0;
-    changeSelectedPixels(image, [&](uint32_t p) {
-        const uint32_t colour = p & 0x00FFFFFFu;
-        if (colour != lastColour) {
-            lastColour = colour;
-            lastResult = cache.get(colour, colourFunction);
+    uint8_t* pixels = image.pixels.get();
+    const size_t count = image.pixelCount();
+    const uint8_t* mask = image.mask.get();
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (mask == nullptr && cache.available() && haveAvx2()) {
+        constexpr size_t kGroup = 8;
+        size_t i = 0;
+        while (i < count) {
+            i += changeCachedColoursAvx2(pixels + i * 4, count - i, cache);
+            // The group that stopped the fast path (or the tail) goes one pixel at a time.
+            const size_t end = std::min(count, i + kGroup);
+            changeColourRange(pixels, nullptr, i, end, cache, colourFunction);
+            i = end;
         }
-        return lastResult | (p & 0xFF000000u);
-    });
+        return;
+    }
+#endif
+    changeColourRange(pixels, mask, 0, count, cache, colourFunction);
 }
 
 void changeHlsOfImage(TransformImage& image, const HlsChange& change) {

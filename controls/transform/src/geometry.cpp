@@ -60,16 +60,70 @@ void copyColour(uint8_t* target, const uint8_t* source) {
     target[2] = source[2];
 }
 
-// Channels 0 to 2 exchanged, channel 3 of both pixels left where it is.
-void swapColours(uint8_t* a, uint8_t* b) {
-    uint32_t first;
-    uint32_t second;
-    std::memcpy(&first, a, 4);
-    std::memcpy(&second, b, 4);
-    const uint32_t newFirst = (second & 0x00FFFFFFu) | (first & 0xFF000000u);
-    const uint32_t newSecond = (first & 0x00FFFFFFu) | (second & 0xFF000000u);
-    std::memcpy(a, &newFirst, 4);
-    std::memcpy(b, &newSecond, 4);
+constexpr uint32_t kColourBits = 0x00FFFFFFu;
+
+uint32_t loadPixel(const uint8_t* pixel) {
+    uint32_t value;
+    std::memcpy(&value, pixel, 4);
+    return value;
+}
+
+void storePixel(uint8_t* pixel, uint32_t value) {
+    std::memcpy(pixel, &value, 4);
+}
+
+// Four pixels as one value, so that the row loops below work on 16 bytes at a time.
+using FourPixels = uint32_t __attribute__((vector_size(16)));
+
+FourPixels loadFour(const uint8_t* pixels) {
+    FourPixels value;
+    std::memcpy(&value, pixels, 16);
+    return value;
+}
+
+void storeFour(uint8_t* pixels, FourPixels value) {
+    std::memcpy(pixels, &value, 16);
+}
+
+// Channels 0 to 2 exchanged between two distinct rows of `count` pixels, channel 3 of every
+// pixel left where it is.
+void swapRowColours(uint8_t* lower, uint8_t* upper, int64_t count) {
+    const FourPixels colourBits = {kColourBits, kColourBits, kColourBits, kColourBits};
+    int64_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const FourPixels a = loadFour(lower + x * 4);
+        const FourPixels b = loadFour(upper + x * 4);
+        storeFour(lower + x * 4, (b & colourBits) | (a & ~colourBits));
+        storeFour(upper + x * 4, (a & colourBits) | (b & ~colourBits));
+    }
+    for (; x < count; ++x) {
+        const uint32_t a = loadPixel(lower + x * 4);
+        const uint32_t b = loadPixel(upper + x * 4);
+        storePixel(lower + x * 4, (b & kColourBits) | (a & ~kColourBits));
+        storePixel(upper + x * 4, (a & kColourBits) | (b & ~kColourBits));
+    }
+}
+
+// Channels 0 to 2 of a row reversed, channel 3 of every pixel left where it is.
+void mirrorRowColours(uint8_t* row, int64_t width) {
+    const FourPixels colourBits = {kColourBits, kColourBits, kColourBits, kColourBits};
+    const FourPixels reversed = {3, 2, 1, 0};
+    int64_t left = 0;
+    int64_t right = width - 1;  // the pixel that `left` exchanges with
+    for (; right - left >= 7; left += 4, right -= 4) {
+        // Pixels left .. left + 3 and right - 3 .. right: no overlap while right - left >= 7.
+        const FourPixels a = loadFour(row + left * 4);
+        const FourPixels b = __builtin_shuffle(loadFour(row + (right - 3) * 4), reversed);
+        storeFour(row + left * 4, (b & colourBits) | (a & ~colourBits));
+        storeFour(row + (right - 3) * 4,
+                  __builtin_shuffle((a & colourBits) | (b & ~colourBits), reversed));
+    }
+    for (; left < right; ++left, --right) {
+        const uint32_t a = loadPixel(row + left * 4);
+        const uint32_t b = loadPixel(row + right * 4);
+        storePixel(row + left * 4, (b & kColourBits) | (a & ~kColourBits));
+        storePixel(row + right * 4, (a & kColourBits) | (b & ~kColourBits));
+    }
 }
 
 // --- Autocrop ---
@@ -409,19 +463,12 @@ void flip(TransformImage& image, int16_t vertically) {
     uint8_t* pixels = image.pixels.get();
     if (isTrue(vertically)) {
         for (int64_t r = 0; r < h / 2; ++r) {
-            uint8_t* lower = pixels + pixelOffset(0, r, w);
-            uint8_t* upper = pixels + pixelOffset(0, h - 1 - r, w);
-            for (int64_t x = 0; x < w; ++x) {
-                swapColours(lower + x * 4, upper + x * 4);
-            }
+            swapRowColours(pixels + pixelOffset(0, r, w), pixels + pixelOffset(0, h - 1 - r, w), w);
         }
         return;
     }
     for (int64_t r = 0; r < h; ++r) {
-        uint8_t* row = pixels + pixelOffset(0, r, w);
-        for (int64_t c = 0; c < w / 2; ++c) {
-            swapColours(row + c * 4, row + (w - 1 - c) * 4);
-        }
+        mirrorRowColours(pixels + pixelOffset(0, r, w), w);
     }
 }
 

@@ -324,6 +324,19 @@ TEST(ColourHls, ManyColoursGiveTheSameBytesAsOneColourAtATime) {
     expectChannel3Unchanged(image);
 }
 
+TEST(ColourHls, MaskedPixelsKeepTheirColour) {
+    TransformImage image = imageOf(4, 4, {{0, 0, 255}});
+    image.mask = transform::allocateBuffer(16);
+    for (size_t i = 0; i < 16; ++i) {
+        image.mask[i] = static_cast<uint8_t>(i % 2);
+    }
+    transform::hue(image, 180);
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(colourAt(image, i), (i % 2 ? Bgr{255, 255, 0} : Bgr{0, 0, 255})) << i;
+    }
+    expectChannel3Unchanged(image);
+}
+
 TEST(ColourArguments, NonFiniteLevelsChangeNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

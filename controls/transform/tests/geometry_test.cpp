@@ -94,6 +94,22 @@ TEST(Flip, VerticalSwapsRowsAndLeavesChannel3AndMaskInPlace) {
     EXPECT_EQ(image.mask[0], 0);  // the mask is not flipped
 }
 
+TEST(Flip, WideImagesMirrorEveryPixel) {
+    // Widths around the 4-pixel groups of the row loops, odd and even.
+    for (int w : {8, 9, 13, 16}) {
+        TransformImage across = positionImage(w, 5);
+        transform::flip(across, 0);
+        TransformImage upDown = positionImage(w, 5);
+        transform::flip(upDown, -1);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(pixelAt(across, x, y), source(w - 1 - x, y, 99)) << w << " " << x;
+                ASSERT_EQ(pixelAt(upDown, x, y), source(x, 4 - y, 99)) << w << " " << x;
+            }
+        }
+    }
+}
+
 TEST(Rotate90, QuarterAndHalfTurns) {
     TransformImage image = positionImage(3, 2);
     giveMask(image);
