@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace transform {
 
 namespace {
@@ -59,48 +63,118 @@ constexpr ConvolutionKernel kLineDetection[] = {
 
 // ---- 3 x 3 convolution --------------------------------------------------------------------
 
+// The rows are widened to floats once, and every output byte is computed lane by lane in
+// single precision exactly as the scalar definition says; the SSE2 paths only do four
+// lanes at a time with the same operations in the same order (no fused multiply-add).
+
+// One lane of an output row from the widened rows below, at and above it: the sum of
+// coefficient times byte in coefficient order, times the scale plus the bias; then 0 below
+// 0, 255 above 255, else truncated.
+uint8_t convolveLane(const float* below, const float* middle, const float* above,
+                     const ConvolutionKernel& kernel, float scale) {
+    const float* rows[3] = {below, middle, above};
+    float sum = kernel.c[0] * below[0];
+    for (size_t k = 1; k < 9; ++k) {
+        sum = sum + kernel.c[k] * rows[k / 3][4 * (k % 3)];
+    }
+    const float v = sum * scale + kernel.bias;
+    if (v < 0.0f) {
+        return 0;
+    }
+    return v > 255.0f ? uint8_t{255} : static_cast<uint8_t>(static_cast<int32_t>(v));
+}
+
+#if defined(__SSE2__)
+
+// Sixteen lanes (four pixels) of an output row.
+void convolveSixteenLanes(const float* below, const float* middle, const float* above,
+                          const __m128 (&c)[9], __m128 scale, __m128 bias, uint8_t* out) {
+    __m128i words[4];
+    for (size_t g = 0; g < 4; ++g) {
+        const size_t o = 4 * g;
+        __m128 sum = _mm_mul_ps(c[0], _mm_loadu_ps(below + o));
+        sum = _mm_add_ps(sum, _mm_mul_ps(c[1], _mm_loadu_ps(below + o + 4)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(c[2], _mm_loadu_ps(below + o + 8)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(c[3], _mm_loadu_ps(middle + o)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(c[4], _mm_loadu_ps(middle + o + 4)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(c[5], _mm_loadu_ps(middle + o + 8)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(c[6], _mm_loadu_ps(above + o)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(c[7], _mm_loadu_ps(above + o + 4)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(c[8], _mm_loadu_ps(above + o + 8)));
+        __m128 v = _mm_add_ps(_mm_mul_ps(sum, scale), bias);
+        v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+        words[g] = _mm_cvttps_epi32(v);
+    }
+    const __m128i low = _mm_packs_epi32(words[0], words[1]);
+    const __m128i high = _mm_packs_epi32(words[2], words[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+}
+
+#endif
+
 // Widens one stored row into floats with one repeated pixel on either side, so that the
 // kernel loop needs no edge cases: slot 4 + j holds byte j of the row.
 void widenRow(const uint8_t* row, size_t rowBytes, float* out) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; j + 16 <= rowBytes; j += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+        _mm_storeu_ps(out + j + 4, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+        _mm_storeu_ps(out + j + 8, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+        _mm_storeu_ps(out + j + 12, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+        _mm_storeu_ps(out + j + 16, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+    }
+#endif
+    for (; j < rowBytes; ++j) {
+        out[j + 4] = row[j];
+    }
     for (size_t k = 0; k < 4; ++k) {
         out[k] = row[k];
         out[rowBytes + 4 + k] = row[rowBytes - 4 + k];
     }
-    for (size_t j = 0; j < rowBytes; ++j) {
-        out[j + 4] = row[j];
-    }
 }
 
-// One output row: lane j (byte j of the row) from the widened rows below, at and above it.
-// The operations run in the kernel's coefficient order in single precision, lane by lane,
-// which keeps every result exact while the loop vectorises.
-void convolveRow(const float* __restrict below, const float* __restrict middle,
-                 const float* __restrict above, size_t rowBytes, const ConvolutionKernel& kernel,
-                 float scale, uint8_t* __restrict out) {
-    const float c0 = kernel.c[0], c1 = kernel.c[1], c2 = kernel.c[2];
-    const float c3 = kernel.c[3], c4 = kernel.c[4], c5 = kernel.c[5];
-    const float c6 = kernel.c[6], c7 = kernel.c[7], c8 = kernel.c[8];
-    const float bias = kernel.bias;
-    for (size_t j = 0; j < rowBytes; ++j) {
-        float sum = c0 * below[j];
-        sum = sum + c1 * below[j + 4];
-        sum = sum + c2 * below[j + 8];
-        sum = sum + c3 * middle[j];
-        sum = sum + c4 * middle[j + 4];
-        sum = sum + c5 * middle[j + 8];
-        sum = sum + c6 * above[j];
-        sum = sum + c7 * above[j + 4];
-        sum = sum + c8 * above[j + 8];
-        float v = sum * scale + bias;
-        v = v < 0.0f ? 0.0f : v;
-        v = v > 255.0f ? 255.0f : v;
-        out[j] = static_cast<uint8_t>(static_cast<int32_t>(v));
+// One output row from the widened rows below, at and above it. The fourth byte of each
+// pixel is computed too and dropped when the row is stored.
+void convolveRow(const float* below, const float* middle, const float* above, size_t rowBytes,
+                 const ConvolutionKernel& kernel, float scale, uint8_t* out) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    __m128 c[9];
+    for (size_t k = 0; k < 9; ++k) {
+        c[k] = _mm_set1_ps(kernel.c[k]);
+    }
+    const __m128 scales = _mm_set1_ps(scale);
+    const __m128 bias = _mm_set1_ps(kernel.bias);
+    for (; j + 16 <= rowBytes; j += 16) {
+        convolveSixteenLanes(below + j, middle + j, above + j, c, scales, bias, out + j);
+    }
+#endif
+    for (; j < rowBytes; ++j) {
+        out[j] = convolveLane(below + j, middle + j, above + j, kernel, scale);
     }
 }
 
 // Stores bytes 0 to 2 of each selected pixel of a computed row into the image row.
 void storeRow(const uint8_t* computed, const uint8_t* maskRow, size_t width, uint8_t* row) {
-    for (size_t x = 0; x < width; ++x) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    if (!maskRow) {
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; x + 4 <= width; x += 4) {
+            auto* target = reinterpret_cast<__m128i*>(row + 4 * x);
+            const __m128i fresh =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(computed + 4 * x));
+            const __m128i kept = _mm_loadu_si128(target);
+            _mm_storeu_si128(
+                target, _mm_or_si128(_mm_and_si128(colour, fresh), _mm_andnot_si128(colour, kept)));
+        }
+    }
+#endif
+    for (; x < width; ++x) {
         if (maskRow && maskRow[x] == 0) {
             continue;
         }
