@@ -43,58 +43,57 @@ void onFrame(benchmark::State& state, Operation operation) {
                             static_cast<int64_t>(source.byteCount()));
 }
 
-void FilterBlur(benchmark::State& state) {
+void BM_FilterBlur(benchmark::State& state) {
     const auto level = static_cast<double>(state.range(0));
     onFrame(state, [&](transform::TransformImage& image) { transform::filterBlur(image, level); });
 }
-BENCHMARK(FilterBlur)->Arg(0)->Arg(37)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterBlur)->Arg(0)->Arg(37)->Arg(100)->Unit(benchmark::kMillisecond);
 
-void FilterSharpen(benchmark::State& state) {
+void BM_FilterSharpen(benchmark::State& state) {
     const auto level = static_cast<double>(state.range(0));
     onFrame(state,
             [&](transform::TransformImage& image) { transform::filterSharpen(image, level); });
 }
-BENCHMARK(FilterSharpen)->Arg(0)->Arg(37)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterSharpen)->Arg(0)->Arg(37)->Unit(benchmark::kMillisecond);
 
-void FilterMedianSquare(benchmark::State& state) {
+void BM_FilterMedianSquare(benchmark::State& state) {
     onFrame(state, [](transform::TransformImage& image) {
         transform::filterMedian(image, transform::MedianFilterSquare);
     });
 }
-BENCHMARK(FilterMedianSquare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterMedianSquare)->Unit(benchmark::kMillisecond);
 
-void FilterMaximal(benchmark::State& state) {
+void BM_FilterMaximal(benchmark::State& state) {
     const auto size = static_cast<int32_t>(state.range(0));
     onFrame(state,
             [&](transform::TransformImage& image) { transform::filterMaximal(image, size); });
 }
-BENCHMARK(FilterMaximal)->Arg(2)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterMaximal)->Arg(2)->Arg(256)->Unit(benchmark::kMillisecond);
 
-void MagicWand(benchmark::State& state) {
+void BM_MagicWand(benchmark::State& state) {
     onFrame(state, [](transform::TransformImage& image) {
         transform::createMaskMagicWand(image, 320, 240, 255);
         image.mask.reset();
     });
 }
-BENCHMARK(MagicWand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MagicWand)->Unit(benchmark::kMillisecond);
 
-void GaussianBlur(benchmark::State& state) {
+void BM_GaussianBlur(benchmark::State& state) {
     const auto amount = static_cast<int32_t>(state.range(0));
     onFrame(state,
             [&](transform::TransformImage& image) { transform::gaussianBlur(image, amount); });
 }
-BENCHMARK(GaussianBlur)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussianBlur)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
-void RadialBlur(benchmark::State& state) {
+void BM_RadialBlur(benchmark::State& state) {
     onFrame(state, [](transform::TransformImage& image) { transform::radialBlur(image, 50); });
 }
-BENCHMARK(RadialBlur)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadialBlur)->Unit(benchmark::kMillisecond);
 
-void Emboss(benchmark::State& state) {
+void BM_Emboss(benchmark::State& state) {
     onFrame(state, [](transform::TransformImage& image) { transform::emboss(image, 45, 3, 1); });
 }
-BENCHMARK(Emboss)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Emboss)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
