@@ -91,6 +91,29 @@ void BM_NeutralSequence(benchmark::State& state) {
     }
 }
 
+// The neutral sequence without FilterBlur and FilterSharpen (which convolve even at level 0):
+// the share of the exchange, colour and geometry operations.
+void BM_NeutralSequenceWithoutFilters(benchmark::State& state) {
+    transform::TransformImage image;
+    std::vector<uint8_t> out(kBytes);
+    for (auto _ : state) {
+        setFrame(image, state.range(0));
+        transform::brightness(image, 0);
+        transform::contrast(image, 1.0);
+        transform::saturation(image, 0.0);
+        transform::hue(image, 0.0);
+        transform::red(image, 0);
+        transform::green(image, 0);
+        transform::blue(image, 0);
+        transform::flip(image, 0);
+        transform::flip(image, -1);
+        transform::invert(image);
+        transform::resize(image, kWidth, kHeight, transform::ResampleMethodNone, 0);
+        benchmark::DoNotOptimize(transform::getImage(image, out));
+        benchmark::ClobberMemory();
+    }
+}
+
 // Every member the program can call per frame, each once: the neutral sequence plus both
 // flips, Invert and Resize to the frame's own size.
 void BM_FullSequence(benchmark::State& state) {
@@ -192,6 +215,7 @@ void BM_ResizeBilinear(benchmark::State& state) {
 BENCHMARK(BM_CopyFrame)->Arg(Dithered)->Arg(Flat);
 BENCHMARK(BM_NeutralSequence)->Arg(Dithered)->Arg(Flat);
 BENCHMARK(BM_FullSequence)->Arg(Dithered)->Arg(Flat);
+BENCHMARK(BM_NeutralSequenceWithoutFilters)->Arg(Dithered)->Arg(Flat);
 BENCHMARK(BM_Exchange)->Arg(Dithered);
 BENCHMARK(BM_ColourTablesNeutral)->Arg(Dithered);
 BENCHMARK(BM_HueNeutral)->Arg(Dithered)->Arg(Flat);

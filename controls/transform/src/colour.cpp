@@ -537,7 +537,26 @@ void invert(TransformImage& image) {
         return;
     }
     // 255 - v equals v with its eight bits flipped.
-    changeSelectedPixels(image, [](uint32_t p) { return p ^ 0x00FFFFFFu; });
+    constexpr uint32_t kFlip = 0x00FFFFFFu;
+    if (image.mask) {
+        changeSelectedPixels(image, [](uint32_t p) { return p ^ kFlip; });
+        return;
+    }
+    // Without a mask, four pixels at a time.
+    using FourPixels = uint32_t __attribute__((vector_size(16)));
+    const FourPixels flipFour = {kFlip, kFlip, kFlip, kFlip};
+    uint8_t* pixels = image.pixels.get();
+    const size_t count = image.pixelCount();
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        FourPixels four;
+        std::memcpy(&four, pixels + i * 4, 16);
+        four ^= flipFour;
+        std::memcpy(pixels + i * 4, &four, 16);
+    }
+    for (; i < count; ++i) {
+        storePixel(pixels + i * 4, loadPixel(pixels + i * 4) ^ kFlip);
+    }
 }
 
 void colorize(TransformImage& image, uint8_t redLevel, uint8_t greenLevel, uint8_t blueLevel) {

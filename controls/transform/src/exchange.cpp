@@ -22,7 +22,7 @@ size_t blockBytes(int64_t channels, int64_t width, int64_t height) {
 Buffer readBlock(Buffer held, size_t heldBytes, const uint8_t* data, size_t bytes) {
     Buffer target = heldBytes == bytes ? std::move(held) : allocateBuffer(bytes);
     if (target) {
-        std::memcpy(target.get(), data, bytes);
+        std::memmove(target.get(), data, bytes);  // the caller may hand back our own bytes
     }
     return target;
 }

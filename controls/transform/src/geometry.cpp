@@ -374,28 +374,46 @@ uint8_t bicubicSample(double x, double y, const uint8_t* data, int32_t width, in
     return clampToByte(evaluatePatch(coefficients, x - ix, y - iy));
 }
 
-void resample(const uint8_t* source, int32_t width, int32_t height, uint8_t* target,
+bool resample(const uint8_t* source, int32_t width, int32_t height, uint8_t* target,
               int32_t newWidth, int32_t newHeight, ResampleMethod method, uint32_t backColor) {
     if (method != ResampleMethodNone && method != ResampleMethodBillinear &&
         method != ResampleMethodBicubic) {
-        return;
+        return false;
     }
     const double columnStep = static_cast<double>(width - 1) / static_cast<double>(newWidth - 1);
     const double rowStep = static_cast<double>(height - 1) / static_cast<double>(newHeight - 1);
     const ChannelBytes back = colourChannels(backColor);
     const uint8_t fallback[4] = {back.value[0], back.value[1], back.value[2], 255};
+    // The nearest source column of every target column, the same for every row. Positions
+    // are never negative, so truncation is the floor.
+    Buffer columnTable;
+    if (method == ResampleMethodNone) {
+        columnTable = allocateBuffer(static_cast<size_t>(newWidth) * sizeof(int32_t));
+        if (!columnTable) {
+            return false;
+        }
+        for (int32_t i = 0; i < newWidth; ++i) {
+            const auto ix = static_cast<int32_t>(i * columnStep);
+            std::memcpy(&columnTable[static_cast<size_t>(i) * sizeof(int32_t)], &ix, sizeof ix);
+        }
+    }
     for (int32_t j = 0; j < newHeight; ++j) {
         const double sy = j * rowStep;
-        const auto iy = static_cast<int32_t>(std::floor(sy));
-        const int32_t iy1 = iy + 1 > height - 1 ? iy : iy + 1;
-        const double fy = iy1 > iy ? sy - iy : 0.0;
+        const auto iy = static_cast<int32_t>(sy);
         uint8_t* out = target + pixelOffset(0, j, newWidth);
-        for (int32_t i = 0; i < newWidth; ++i, out += 4) {
-            const double sx = i * columnStep;
-            const auto ix = static_cast<int32_t>(std::floor(sx));
-            if (method == ResampleMethodNone) {
-                std::memcpy(out, source + pixelOffset(ix, iy, width), 4);
-            } else if (method == ResampleMethodBillinear) {
+        if (method == ResampleMethodNone) {
+            const uint8_t* row = source + pixelOffset(0, iy, width);
+            for (int32_t i = 0; i < newWidth; ++i) {
+                int32_t ix;
+                std::memcpy(&ix, &columnTable[static_cast<size_t>(i) * sizeof(int32_t)], sizeof ix);
+                std::memcpy(out + static_cast<size_t>(i) * 4, row + static_cast<size_t>(ix) * 4, 4);
+            }
+        } else if (method == ResampleMethodBillinear) {
+            const int32_t iy1 = iy + 1 > height - 1 ? iy : iy + 1;
+            const double fy = iy1 > iy ? sy - iy : 0.0;
+            for (int32_t i = 0; i < newWidth; ++i, out += 4) {
+                const double sx = i * columnStep;
+                const auto ix = static_cast<int32_t>(sx);
                 const int32_t ix1 = ix + 1 > width - 1 ? ix : ix + 1;
                 const double fx = ix1 > ix ? sx - ix : 0.0;
                 const auto o00 = static_cast<int64_t>(pixelOffset(ix, iy, width));
@@ -405,13 +423,17 @@ void resample(const uint8_t* source, int32_t width, int32_t height, uint8_t* tar
                 for (int n = 0; n < 4; ++n) {
                     out[n] = interpolateChannel(fx, fy, source, o00, o10, o11, o01, n);
                 }
-            } else {
+            }
+        } else {
+            for (int32_t i = 0; i < newWidth; ++i, out += 4) {
+                const double sx = i * columnStep;
                 for (int n = 0; n < 4; ++n) {
                     out[n] = bicubicSample(sx, sy, source, width, height, n, 4, fallback[n]);
                 }
             }
         }
     }
+    return true;
 }
 
 void autocrop(TransformImage& image) {
@@ -575,12 +597,16 @@ void resize(TransformImage& image, int32_t newWidth, int32_t newHeight, Resample
         image.mask.reset();
         return;
     }
-    Buffer pixels = zeroFilledPixels(newWidth, newHeight);
+    // Every method writes all four bytes of every target pixel, so the buffer needs no
+    // zero fill.
+    Buffer pixels = allocateBuffer(static_cast<size_t>(int64_t{newWidth} * newHeight * 4));
     if (!pixels) {
         return;
     }
-    resample(image.pixels.get(), image.width, image.height, pixels.get(), newWidth, newHeight,
-             method, backColor);
+    if (!resample(image.pixels.get(), image.width, image.height, pixels.get(), newWidth, newHeight,
+                  method, backColor)) {
+        return;
+    }
     storeResized(image, std::move(pixels), newWidth, newHeight);
 }
 

@@ -62,9 +62,10 @@ void bicubicCoefficients(const double value[4], const double dt[4], const double
 uint8_t bicubicSample(double x, double y, const uint8_t* data, int32_t width, int32_t height,
                       int channel, int stride, uint8_t fallback);
 
-// The resampling of `resize` from a width x height source into a newWidth x newHeight target
-// (zero-filled by the caller), without any shortcut.
-void resample(const uint8_t* source, int32_t width, int32_t height, uint8_t* target,
+// The resampling of `resize` from a width x height source into a newWidth x newHeight target,
+// without any shortcut; every target byte is written. False (target untouched) for an
+// unknown method or when memory runs out.
+bool resample(const uint8_t* source, int32_t width, int32_t height, uint8_t* target,
               int32_t newWidth, int32_t newHeight, ResampleMethod method, uint32_t backColor);
 
 }  // namespace transform

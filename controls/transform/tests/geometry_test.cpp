@@ -223,7 +223,8 @@ TEST(Resize, SameSizeKeepsThePixelsAndDropsTheMask) {
                          static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
         });
         std::vector<uint8_t> resampled(noisy.byteCount(), 0);
-        transform::resample(noisy.pixels.get(), 37, 23, resampled.data(), 37, 23, method, 0);
+        ASSERT_TRUE(
+            transform::resample(noisy.pixels.get(), 37, 23, resampled.data(), 37, 23, method, 0));
         EXPECT_EQ(resampled, bytesOf(noisy));
     }
 }
