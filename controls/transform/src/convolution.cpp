@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TRANSFORM_AVX2_ROWS 1
 #endif
 
 namespace transform {
@@ -112,6 +117,58 @@ void convolveSixteenLanes(const float* below, const float* middle, const float* 
 
 #endif
 
+#if defined(TRANSFORM_AVX2_ROWS)
+
+// The same row with eight lanes per operation, for processors that have AVX2.
+__attribute__((target("avx2"))) void convolveRowAvx2(const float* below, const float* middle,
+                                                     const float* above, size_t rowBytes,
+                                                     const ConvolutionKernel& kernel, float scale,
+                                                     uint8_t* out) {
+    __m256 c[9];
+    for (size_t k = 0; k < 9; ++k) {
+        c[k] = _mm256_set1_ps(kernel.c[k]);
+    }
+    const __m256 scales = _mm256_set1_ps(scale);
+    const __m256 bias = _mm256_set1_ps(kernel.bias);
+    const __m256 full = _mm256_set1_ps(255.0f);
+    size_t j = 0;
+    for (; j + 16 <= rowBytes; j += 16) {
+        __m128i words[4];
+        for (size_t g = 0; g < 2; ++g) {
+            const size_t o = j + 8 * g;
+            __m256 sum = _mm256_mul_ps(c[0], _mm256_loadu_ps(below + o));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(c[1], _mm256_loadu_ps(below + o + 4)));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(c[2], _mm256_loadu_ps(below + o + 8)));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(c[3], _mm256_loadu_ps(middle + o)));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(c[4], _mm256_loadu_ps(middle + o + 4)));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(c[5], _mm256_loadu_ps(middle + o + 8)));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(c[6], _mm256_loadu_ps(above + o)));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(c[7], _mm256_loadu_ps(above + o + 4)));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(c[8], _mm256_loadu_ps(above + o + 8)));
+            __m256 v = _mm256_add_ps(_mm256_mul_ps(sum, scales), bias);
+            v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), full);
+            const __m256i ints = _mm256_cvttps_epi32(v);
+            words[2 * g] = _mm256_castsi256_si128(ints);
+            words[2 * g + 1] = _mm256_extracti128_si256(ints, 1);
+        }
+        const __m128i low = _mm_packs_epi32(words[0], words[1]);
+        const __m128i high = _mm_packs_epi32(words[2], words[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(low, high));
+    }
+    for (; j < rowBytes; ++j) {
+        out[j] = convolveLane(below + j, middle + j, above + j, kernel, scale);
+    }
+}
+
+#endif
+
+// Whether rows may use AVX2 when the processor has it; tests turn it off to check the
+// narrower path on the same machine.
+std::atomic<bool> wideRowsAllowed{true};
+
+using RowFunction = void (*)(const float*, const float*, const float*, size_t,
+                             const ConvolutionKernel&, float, uint8_t*);
+
 // Widens one stored row into floats with one repeated pixel on either side, so that the
 // kernel loop needs no edge cases: slot 4 + j holds byte j of the row.
 void widenRow(const uint8_t* row, size_t rowBytes, float* out) {
@@ -184,7 +241,21 @@ void storeRow(const uint8_t* computed, const uint8_t* maskRow, size_t width, uin
     }
 }
 
+RowFunction chooseRowFunction() {
+#if defined(TRANSFORM_AVX2_ROWS)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2 && wideRowsAllowed) {
+        return convolveRowAvx2;
+    }
+#endif
+    return convolveRow;
+}
+
 }  // namespace
+
+void allowWideConvolutionRows(bool allowed) {
+    wideRowsAllowed = allowed;
+}
 
 ConvolveResult convolve3x3(uint8_t* pixels, const uint8_t* mask, int32_t width, int32_t height,
                            const ConvolutionKernel* kernel) {
@@ -200,14 +271,14 @@ ConvolveResult convolve3x3(uint8_t* pixels, const uint8_t* mask, int32_t width, 
     const size_t wideFloats = rowBytes + 8;
     // Three widened rows (a ring over the stored rows) and one computed row. Each row is
     // written back once the rows it feeds have been widened, so no image copy is needed.
-    auto* wide = new (std::nothrow) float[3 * wideFloats];
+    std::unique_ptr<float[]> wideRows(new (std::nothrow) float[3 * wideFloats]);
     Buffer computed = allocateBuffer(rowBytes);
-    if (!wide || !computed) {
-        delete[] wide;
+    if (!wideRows || !computed) {
         return ConvolveResult::OutOfMemory;
     }
+    const RowFunction row = chooseRowFunction();
     const float scale = 1.0f / kernel->divisor;
-    auto slot = [&](size_t row) { return wide + (row % 3) * wideFloats; };
+    auto slot = [&](size_t stored) { return wideRows.get() + (stored % 3) * wideFloats; };
     widenRow(pixels, rowBytes, slot(0));
     for (size_t y = 0; y < h; ++y) {
         if (y + 1 < h) {
@@ -215,10 +286,9 @@ ConvolveResult convolve3x3(uint8_t* pixels, const uint8_t* mask, int32_t width, 
         }
         const float* below = slot(y == 0 ? 0 : y - 1);
         const float* above = slot(y + 1 < h ? y + 1 : y);
-        convolveRow(below, slot(y), above, rowBytes, *kernel, scale, computed.get());
+        row(below, slot(y), above, rowBytes, *kernel, scale, computed.get());
         storeRow(computed.get(), mask ? mask + y * w : nullptr, w, pixels + y * rowBytes);
     }
-    delete[] wide;
     return ConvolveResult::Done;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "image_fixture.hpp"
 
@@ -99,21 +100,31 @@ TEST(KernelFilters, EngineMatchesDefinitionOnEveryPixelIncludingEdges) {
         {{-1, 2, -1, -1, 2, -1, -1, 2, -1}, 1, 0},                   // LineDetectionVertical
         {{0.5f, -3, 0, 1, 2.25f, 0, 0, 0.1f, 0}, 3, 7.5f},           // any weights and bias
     };
-    for (const auto& kernel : kernels) {
-        const TransformImage original = fixture::noiseImage(7, 5, 99);
-        TransformImage image = fixture::noiseImage(7, 5, 99);
-        ASSERT_EQ(convolve3x3(image.pixels.get(), nullptr, 7, 5, &kernel), ConvolveResult::Done);
-        for (int32_t y = 0; y < 5; ++y) {
-            for (int32_t x = 0; x < 7; ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    EXPECT_EQ(fixture::pixel(image, x, y)[c],
-                              referenceConvolve(original, kernel, x, y, c))
-                        << x << "," << y << " channel " << c;
+    // Both row paths (the widest vectors and the baseline ones), four pixels at a time with
+    // a tail of three or of one pixel.
+    for (bool wide : {true, false}) {
+        transform::allowWideConvolutionRows(wide);
+        for (const auto& kernel : kernels) {
+            for (const auto& [w, h] : {std::pair{7, 5}, std::pair{9, 3}}) {
+                const TransformImage original = fixture::noiseImage(w, h, 99);
+                TransformImage image = fixture::noiseImage(w, h, 99);
+                ASSERT_EQ(convolve3x3(image.pixels.get(), nullptr, w, h, &kernel),
+                          ConvolveResult::Done);
+                for (int32_t y = 0; y < h; ++y) {
+                    for (int32_t x = 0; x < w; ++x) {
+                        for (int c = 0; c < 3; ++c) {
+                            EXPECT_EQ(fixture::pixel(image, x, y)[c],
+                                      referenceConvolve(original, kernel, x, y, c))
+                                << x << "," << y << " channel " << c << (wide ? " wide" : "");
+                        }
+                        EXPECT_EQ(fixture::pixel(image, x, y)[3],
+                                  fixture::pixel(original, x, y)[3]);
+                    }
                 }
-                EXPECT_EQ(fixture::pixel(image, x, y)[3], fixture::pixel(original, x, y)[3]);
             }
         }
     }
+    transform::allowWideConvolutionRows(true);
 }
 
 TEST(KernelFilters, EngineRejectsMissingInput) {
