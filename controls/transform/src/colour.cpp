@@ -224,21 +224,28 @@ uint32_t changeHlsOfColour(uint32_t bgr, const HlsChange& change) {
 // colour is computed.
 class ColourCache {
   public:
-    static constexpr int kBits = 15;
-    static constexpr uint32_t kSize = 1u << kBits;
+    static constexpr int kMaxBits = 15;
     static constexpr int kProbes = 8;
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no 24-bit colour has this value
     static constexpr uint32_t kHashFactor = 0x9E3779B1u;
 
-    ColourCache() : slots_(new (std::nothrow) uint32_t[2 * kSize]) {
+    // A table of about twice as many slots as pixels, up to 2^15 slots.
+    explicit ColourCache(size_t pixelCount) {
+        while (bits_ < kMaxBits && (size_t{1} << bits_) < 2 * pixelCount) {
+            ++bits_;
+        }
+        size_ = 1u << bits_;
+        slots_.reset(new (std::nothrow) uint32_t[2 * size_]);
         if (slots_) {
-            std::fill(slots_.get(), slots_.get() + kSize, kEmpty);
+            std::fill(slots_.get(), slots_.get() + size_, kEmpty);
         }
     }
 
     bool available() const { return slots_ != nullptr; }
 
-    static uint32_t homeSlot(uint32_t colour) { return (colour * kHashFactor) >> (32 - kBits); }
+    int bits() const { return bits_; }
+    uint32_t size() const { return size_; }
+    uint32_t homeSlot(uint32_t colour) const { return (colour * kHashFactor) >> (32 - bits_); }
 
     template <typename Compute>
     uint32_t get(uint32_t colour, Compute& compute) {
@@ -246,7 +253,7 @@ class ColourCache {
             return compute(colour);
         }
         uint32_t* keys = slots_.get();
-        uint32_t* values = keys + kSize;
+        uint32_t* values = keys + size_;
         uint32_t slot = homeSlot(colour);
         for (int probe = 0; probe < kProbes; ++probe) {
             if (keys[slot] == colour) {
@@ -257,16 +264,18 @@ class ColourCache {
                 values[slot] = compute(colour);
                 return values[slot];
             }
-            slot = (slot + 1) & (kSize - 1);
+            slot = (slot + 1) & (size_ - 1);
         }
         return compute(colour);
     }
 
     const uint32_t* keys() const { return slots_.get(); }
-    const uint32_t* values() const { return slots_.get() + kSize; }
+    const uint32_t* values() const { return slots_.get() + size_; }
 
   private:
-    std::unique_ptr<uint32_t[]> slots_;  // kSize keys, then kSize values
+    int bits_ = 4;
+    uint32_t size_ = 0;
+    std::unique_ptr<uint32_t[]> slots_;  // size_ keys, then size_ values
 };
 
 // Replaces channels 0 to 2 of the pixels [first, end) by their cached colour function,
@@ -299,7 +308,8 @@ __attribute__((target("avx2"))) size_t changeCachedColoursAvx2(uint8_t* pixels, 
     const __m256i colourBits = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i fourthBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i hashFactor = _mm256_set1_epi32(static_cast<int>(ColourCache::kHashFactor));
-    const __m256i slotBits = _mm256_set1_epi32(static_cast<int>(ColourCache::kSize - 1));
+    const __m256i slotBits = _mm256_set1_epi32(static_cast<int>(cache.size() - 1));
+    const __m128i slotShift = _mm_cvtsi32_si128(32 - cache.bits());
     const __m256i one = _mm256_set1_epi32(1);
     const auto* keys = reinterpret_cast<const int*>(cache.keys());
     const auto* values = reinterpret_cast<const int*>(cache.values());
@@ -312,8 +322,7 @@ __attribute__((target("avx2"))) size_t changeCachedColoursAvx2(uint8_t* pixels, 
         const __m256i p = _mm256_loadu_si256(at);
         const __m256i colour = _mm256_and_si256(p, colourBits);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(colour, lastColour)) != -1) {
-            __m256i slot =
-                _mm256_srli_epi32(_mm256_mullo_epi32(colour, hashFactor), 32 - ColourCache::kBits);
+            __m256i slot = _mm256_srl_epi32(_mm256_mullo_epi32(colour, hashFactor), slotShift);
             const __m256i homeMatch =
                 _mm256_cmpeq_epi32(_mm256_i32gather_epi32(keys, slot, 4), colour);
             if (_mm256_movemask_epi8(homeMatch) != -1) {
@@ -343,7 +352,7 @@ bool haveAvx2() {
 // each distinct colour once per call.
 template <typename ColourFunction>
 void changeColours(TransformImage& image, ColourFunction colourFunction) {
-    ColourCache cache;
+    ColourCache cache(image.pixelCount());
     uint8_t* pixels = image.pixels.get();
     const size_t count = image.pixelCount();
     const uint8_t* mask = image.mask.get();
