@@ -246,3 +246,30 @@ TEST(Diffuse, ExchangesColourWithRandomNeighbours) {
     transform::diffuse(far, std::numeric_limits<int32_t>::max(), 50);  // offsets fall outside
     EXPECT_EQ(fixture::bytes(far), fixture::bytes(make()));
 }
+
+TEST(Blurs, NoImageOrExtremeArgumentsAreSafe) {
+    FixedTick tick(fixedTick);
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    const int32_t least = std::numeric_limits<int32_t>::min();
+    auto all = [&](TransformImage& image) {
+        transform::gaussianBlur(image, most);
+        transform::gaussianBlur(image, 255);
+        transform::motionBlur(image, 1e300, 255);
+        transform::motionBlur(image, -45, least);
+        transform::radialBlur(image, 100);
+        transform::zoomBlur(image, 100);
+        transform::addNoise(image, least, 1);
+        transform::diffuse(image, most, 100);
+        transform::diffuse(image, least, 100);
+    };
+    TransformImage none;
+    all(none);
+    EXPECT_EQ(none.pixels, nullptr);
+    TransformImage narrow = fixture::noiseImage(1, 5, 3);
+    all(narrow);
+    EXPECT_EQ(fixture::bytes(narrow), fixture::bytes(fixture::noiseImage(1, 5, 3)));
+    TransformImage small = fixture::noiseImage(2, 2, 3);
+    all(small);
+    EXPECT_EQ(fixture::pixel(small, 0, 1)[3],
+              fixture::pixel(fixture::noiseImage(2, 2, 3), 0, 1)[3]);
+}

@@ -268,10 +268,11 @@ TEST(TraceContours, BandsAroundTheLevel) {
 }
 
 TEST(Halftones, AddsTheSinePatternAfterIntensityBlurAndContrast) {
-    // Pixels at least three columns or rows from the masked pixel (1, 1) stay out of reach
-    // of the blur. Uniform colour: intensity makes it grey, the blur and Contrast 1 keep it. Size 1
-    // gives cells of 6; the pattern is sin(j 2pi/6) sin(i 2pi/6) x 55 with 6.2831852 for 2pi, so
-    // sin(3 x 6.2831852 / 6) is a tiny positive number and column 3 of row 5 loses 1.
+    // Uniform colour: intensity makes it grey, the blur and Contrast 1 keep it; pixels at
+    // least three columns or rows from the masked pixel (1, 1) stay out of the blur's reach.
+    // Size 1 gives cells of 6; the pattern is sin(j 2pi/6) sin(i 2pi/6) x 55 with 6.2831852
+    // for 2pi, so sin(3 x 6.2831852 / 6) is a tiny positive number and column 3 of row 5
+    // loses 1.
     const Pixel colour{100, 100, 100, 9};
     TransformImage grey = fixture::makeImage(8, 8, colour);
     transform::intensity(grey);
@@ -309,4 +310,33 @@ TEST(Halftones, ContrastZeroAddsNothingAndBadArgumentsChangeNothing) {
         transform::halftones(unchanged, 2, std::nan(""));
         EXPECT_EQ(fixture::bytes(unchanged), fixture::bytes(fixture::noiseImage(4, 4, 1)));
     }
+}
+
+TEST(Effects, NoImageOrExtremeArgumentsAreSafe) {
+    const double huge = std::numeric_limits<double>::max();
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    const int32_t least = std::numeric_limits<int32_t>::min();
+    auto all = [&](TransformImage& image) {
+        transform::emboss(image, huge, least, huge);
+        transform::emboss(image, -huge, most, -huge);
+        transform::relief(image, huge, huge, 100);
+        transform::texturize(image, -huge, -huge, transform::TextureNoiseWavesSoft);
+        transform::mosaic(image, least, -1);
+        transform::mosaic(image, 255, 0);
+        transform::dilation(image, 255, 255, -1);
+        transform::erosion(image, 0, 255, -1);
+        transform::traceContours(image, 255, 255, -1);
+        transform::halftones(image, 256, huge);
+        transform::halftones(image, least, 1);
+    };
+    TransformImage none;
+    all(none);
+    EXPECT_EQ(none.pixels, nullptr);
+    TransformImage narrow = fixture::noiseImage(1, 5, 3);
+    all(narrow);
+    EXPECT_EQ(fixture::bytes(narrow), fixture::bytes(fixture::noiseImage(1, 5, 3)));
+    TransformImage small = fixture::noiseImage(2, 2, 3);
+    all(small);  // runs to the end; the bytes are whatever the effects make of them
+    EXPECT_EQ(fixture::pixel(small, 1, 1)[3],
+              fixture::pixel(fixture::noiseImage(2, 2, 3), 1, 1)[3]);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,4 +166,23 @@ TEST(MaskOperations, PartialWeightsAreKeptAndNoMaskStaysNoMask) {
     transform::dilateMask(none, -1);
     transform::erodeMask(none, -1);
     EXPECT_EQ(none.mask, nullptr);
+}
+
+TEST(MaskOperations, NoImageOrExtremeArgumentsAreSafe) {
+    auto all = [](TransformImage& image) {
+        transform::createMaskMagicWand(image, std::numeric_limits<int32_t>::min(), 0, 255);
+        transform::createMaskMagicWand(image, 0, std::numeric_limits<int32_t>::max(), 255);
+        transform::createMaskMagicWand(image, 0, 0, 9, transform::MaskSource(-7));
+        transform::createMaskThreshold(image, 0, 255, transform::MaskSource(4));
+        transform::invertMask(image);
+        transform::dilateMask(image, -1);
+        transform::erodeMask(image, 7);
+    };
+    TransformImage none;
+    all(none);
+    EXPECT_EQ(none.mask, nullptr);
+    TransformImage narrow = fixture::makeImage(1, 5);
+    fixture::setMask(narrow, {1, 2, 3, 4, 5});
+    all(narrow);
+    EXPECT_EQ(maskBytes(narrow), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
 }
