@@ -81,8 +81,7 @@ void stretchChannel(uint8_t* buffer, int32_t width, int32_t height) {
     for (int64_t i = 0; i < n; ++i) {
         ++histogram[buffer[i]];
     }
-    // n x 5 / 100 rounded half away from zero, as MulDiv does.
-    const int64_t cut = (n * 5 + 50) / 100;
+    const int64_t cut = mulDiv(n, 5, 100);
     int low = 0;
     int64_t below = 0;
     for (int level = 0; level < 256; ++level) {
