@@ -96,4 +96,3 @@ void BM_Emboss(benchmark::State& state) {
 BENCHMARK(BM_Emboss)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
