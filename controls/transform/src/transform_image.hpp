@@ -44,6 +44,36 @@ inline uint8_t maskWeight(const TransformImage& image, size_t i) {
     return image.mask ? image.mask[i] : uint8_t{255};
 }
 
+// An input VARIANT_BOOL counts as true only when it is -1 (VARIANT_TRUE).
+inline bool isTrue(int16_t value) { return value == -1; }
+
+// Largest image, in pixels, that the control builds from caller sizes (1 GiB of pixels);
+// keeps every byte offset within 32 bits and refuses absurd allocations.
+inline constexpr int64_t kMaxPixelCount = int64_t{1} << 28;
+
+// A width and height that the control may allocate: both positive and within the cap.
+inline bool sizeWithinCap(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPixelCount && height <= kMaxPixelCount &&
+           width * height <= kMaxPixelCount;
+}
+
+// Byte value of a double: 0 below 0 and for a value that is not a number, 255 above 255,
+// truncated toward zero otherwise.
+inline uint8_t clampToByte(double value) {
+    if (!(value >= 0.0)) {
+        return 0;
+    }
+    if (value > 255.0) {
+        return 255;
+    }
+    return static_cast<uint8_t>(value);
+}
+
+// Byte value of an integer: held to 0 ... 255.
+inline uint8_t clampIntToByte(int64_t value) {
+    return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
+}
+
 // Releases pixels and mask and sets the size to 0.
 void releaseImage(TransformImage& image);
 
