@@ -1,0 +1,188 @@
+// The transform control as the program and the convert control reach it: created through
+// the library's class object and called through IDispatch by dispatch identifier.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dispatch_call.hpp"
+#include "quarvo/ImageTransformLib.hpp"
+#include "server_library.hpp"
+
+namespace {
+
+using namespace testing_support;
+
+enum : DISPID {
+    kSetImage = 0x1,
+    kGetImage = 0x2,
+    kSetMask = 0x3,
+    kGetMask = 0x4,
+    kInvert = 0x15,
+    kFilterBlur = 0x70,
+    kRotate = 0x12e,
+    kResize = 0x12f,
+    kGetSample = 0x134,
+    kIsMaskValid = 0x191,
+};
+
+SAFEARRAY* byteArray(LONG channels, LONG width, LONG height, LONG lowerBound = 0) {
+    const SAFEARRAYBOUND bounds[3] = {{static_cast<ULONG>(channels), lowerBound},
+                                      {static_cast<ULONG>(width), lowerBound},
+                                      {static_cast<ULONG>(height), lowerBound}};
+    SAFEARRAY* array = SafeArrayCreate(VT_UI1, 3, bounds);
+    auto* data = static_cast<uint8_t*>(array->pvData);
+    for (LONG i = 0; i < channels * width * height; ++i) {
+        data[i] = static_cast<uint8_t>(i * 7);
+    }
+    return array;
+}
+
+std::vector<uint8_t> bytesOf(SAFEARRAY* array) {
+    const auto* data = static_cast<const uint8_t*>(array->pvData);
+    size_t size = 1;
+    for (USHORT d = 0; d < array->cDims; ++d) {
+        size *= array->rgsabound[d].cElements;
+    }
+    return std::vector<uint8_t>(data, data + size);
+}
+
+class TransformControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control = library.create<IDispatch>(quarvo::transform::CLSID_ImageTransform, IID_IDispatch);
+        ASSERT_NE(control, nullptr);
+    }
+    void TearDown() override {
+        if (control != nullptr) {
+            control->Release();
+        }
+    }
+
+    void setImage(SAFEARRAY* array) { ASSERT_EQ(callMethod(control, kSetImage, {arrayRef(&array)}), S_OK); }
+
+    // GetImage or GetMask with Success as the call's result; the array lands in `out`.
+    bool get(DISPID id, SAFEARRAY*& out) {
+        VARIANT success;
+        VariantInit(&success);
+        EXPECT_EQ(callMethod(control, id, {arrayRef(&out)}, &success), S_OK);
+        return success.boolVal == VARIANT_TRUE;
+    }
+
+    ServerLibrary library{"QuarvoImageTransform"};
+    IDispatch* control = nullptr;
+};
+
+TEST_F(TransformControl, ImageRoundTripsAndRefusedArraysLeaveNoImage) {
+    SAFEARRAY* image = byteArray(4, 3, 2);
+    setImage(image);
+    SAFEARRAY* out = nullptr;
+    ASSERT_TRUE(get(kGetImage, out));
+    EXPECT_EQ(bytesOf(out), bytesOf(image));
+    SafeArrayDestroy(out);
+    out = nullptr;
+
+    struct Case {
+        const char* what;
+        SAFEARRAY* array;
+        bool accepted;
+    } cases[] = {
+        {"three channels", byteArray(3, 4, 4), false},
+        {"1 x 5 pixels", byteArray(4, 1, 5), false},
+        {"lower bounds 1", byteArray(4, 2, 2, 1), true},
+        {"two dimensions", SafeArrayCreateVector(VT_UI1, 0, 16), false},
+    };
+    for (const Case& c : cases) {
+        setImage(image);
+        setImage(c.array);
+        EXPECT_EQ(get(kGetImage, out), c.accepted) << c.what;
+        if (out != nullptr) {
+            SafeArrayDestroy(out);
+            out = nullptr;
+        }
+        SafeArrayDestroy(c.array);
+    }
+    SafeArrayDestroy(image);
+}
+
+TEST_F(TransformControl, OutArrayReplacesWhatTheCallerLeftThere) {
+    SAFEARRAY* image = byteArray(4, 2, 2);
+    setImage(image);
+    SAFEARRAY* out = byteArray(4, 9, 9);  // released by the call, not leaked
+    ASSERT_TRUE(get(kGetImage, out));
+    EXPECT_EQ(out->rgsabound[0].cElements, 2u);
+    SafeArrayDestroy(out);
+    SafeArrayDestroy(image);
+}
+
+TEST_F(TransformControl, MaskOfAnotherSizeIsDroppedAndGetMaskGivesFullSelection) {
+    SAFEARRAY* image = byteArray(4, 3, 2);
+    setImage(image);
+    SAFEARRAY* mask = byteArray(1, 2, 2);
+    ASSERT_EQ(callMethod(control, kSetMask, {arrayRef(&mask)}), S_OK);
+    VARIANT valid;
+    VariantInit(&valid);
+    ASSERT_EQ(callMethod(control, kIsMaskValid, {}, &valid), S_OK);
+    EXPECT_EQ(valid.boolVal, VARIANT_FALSE);
+    SAFEARRAY* out = nullptr;
+    ASSERT_TRUE(get(kGetMask, out));
+    EXPECT_EQ(bytesOf(out), std::vector<uint8_t>(6, 255));
+    SafeArrayDestroy(out);
+    SafeArrayDestroy(mask);
+    SafeArrayDestroy(image);
+}
+
+TEST_F(TransformControl, SampleOutsideTheImageIsZero) {
+    // 4 x 4 image; the sample (-2, -2) to (2, 2) sees the picture's top-left 2 x 2 pixels in
+    // its bottom-right quarter.
+    SAFEARRAY* image = byteArray(4, 4, 4);
+    setImage(image);
+    VARIANT sample;
+    VariantInit(&sample);
+    ASSERT_EQ(callMethod(control, kGetSample,
+                         {longArg(-2), longArg(-2), longArg(2), longArg(2)}, &sample),
+              S_OK);
+    ASSERT_EQ(sample.vt, VT_ARRAY | VT_UI1);
+    const std::vector<uint8_t> bytes = bytesOf(sample.parray);
+    const std::vector<uint8_t> source = bytesOf(image);
+    for (int row = 0; row < 4; ++row) {      // buffer rows, 0 at the bottom
+        for (int col = 0; col < 4; ++col) {
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t got = bytes[(row * 4 + col) * 4 + k];
+                // Sample buffer rows 0 and 1 are picture rows 3 and 2 of the sample, that is
+                // picture rows 1 and 0 of the image, which are its buffer rows 2 and 3.
+                const bool inside = row < 2 && col >= 2 && k < 3;
+                const uint8_t want =
+                    inside ? source[((row + 2) * 4 + (col - 2)) * 4 + k] : uint8_t{0};
+                EXPECT_EQ(got, want) << row << "," << col << "," << k;
+            }
+        }
+    }
+    VariantClear(&sample);
+    SafeArrayDestroy(image);
+}
+
+TEST_F(TransformControl, OptionalBackColorAndEnumerationsTravelAsNumbers) {
+    SAFEARRAY* image = byteArray(4, 4, 4);
+    setImage(image);
+    EXPECT_EQ(callMethod(control, kRotate, {doubleArg(90.0)}), S_OK);  // BackColor defaults
+    // Resize to 2 x 3 with nearest sampling, then the unknown method 7 changes nothing.
+    ASSERT_EQ(callMethod(control, kResize, {longArg(2), longArg(3), longArg(0)}), S_OK);
+    ASSERT_EQ(callMethod(control, kResize, {longArg(5), longArg(5), longArg(7)}), S_OK);
+    SAFEARRAY* out = nullptr;
+    ASSERT_TRUE(get(kGetImage, out));
+    EXPECT_EQ(out->rgsabound[1].cElements, 2u);  // width (dimension 2)
+    EXPECT_EQ(out->rgsabound[0].cElements, 3u);  // height (dimension 3)
+    SafeArrayDestroy(out);
+    SafeArrayDestroy(image);
+}
+
+TEST_F(TransformControl, OperationsWithoutImageDoNothingAndSucceed) {
+    EXPECT_EQ(callMethod(control, kInvert, {}), S_OK);
+    EXPECT_EQ(callMethod(control, kFilterBlur, {doubleArg(0.0)}), S_OK);
+    SAFEARRAY* out = nullptr;
+    EXPECT_FALSE(get(kGetImage, out));
+    EXPECT_EQ(out, nullptr);
+}
+
+}  // namespace
