@@ -116,7 +116,8 @@ std::vector<Image> imageMagickFrames(const std::string& path, bool coalesce) {
     if (coalesce) {
         arguments.push_back("-coalesce");
     }
-    arguments.insert(arguments.end(), {"-depth", "8", dir.file("f-%05d.pam")});
+    arguments.insert(arguments.end(),
+                     {"-colorspace", "sRGB", "-depth", "8", dir.file("f-%05d.pam")});
     std::vector<Image> frames;
     if (runTool(arguments) != 0) {
         return frames;
@@ -132,6 +133,16 @@ std::vector<Image> imageMagickFrames(const std::string& path, bool coalesce) {
         }
     }
     return frames;
+}
+
+std::optional<Image> ffmpegImage(const std::string& path) {
+    TempDir dir;
+    const std::string out = dir.file("f.pam");
+    if (runTool({"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-c:v", "pam", "-pix_fmt",
+                 "rgba", "-y", out}) != 0) {
+        return std::nullopt;
+    }
+    return readPam(out);
 }
 
 Difference compareOverBlack(const Image& ours, const Image& reference) {

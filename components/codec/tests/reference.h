@@ -36,6 +36,9 @@ std::filesystem::path gifTestDataDir();
 // (alpha kept). Empty when ImageMagick cannot read it.
 std::vector<Image> imageMagickFrames(const std::string& path, bool coalesce);
 
+// The first image of the file as ffmpeg decodes it (alpha kept).
+std::optional<Image> ffmpegImage(const std::string& path);
+
 // Reads a PAM file (grey, grey-alpha, RGB or RGBA, maxval up to 65535).
 std::optional<Image> readPam(const std::string& path);
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace codec {
@@ -22,6 +23,11 @@ struct Image {
     // Start of row y counted from the top.
     const uint8_t* rowFromTop(int32_t y) const { return rowFromBottom(height - 1 - y); }
 };
+
+// Stores a packed pixel (blue in the lowest byte) at p.
+inline void storePixel(uint8_t* p, uint32_t packed) {
+    std::memcpy(p, &packed, 4);
+}
 
 // Largest image, in pixels, that any reader allocates or any writer accepts. A canvas or
 // image larger than this is refused before memory for it is requested.
