@@ -9,7 +9,7 @@
 
 #include "gif_fuzz_entry.h"
 
-TEST(GifFuzzCorpus, EveryFileRunsCleanly) {
+TEST(CodecGifFuzzCorpus, EveryFileRunsCleanly) {
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(CODEC_FUZZ_CORPUS_DIR)) {
         std::ifstream in(entry.path(), std::ios::binary);

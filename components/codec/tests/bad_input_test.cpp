@@ -59,7 +59,7 @@ std::vector<uint8_t> tinyGif(uint16_t screenWidth, uint16_t screenHeight) {
             0x3B};  // data, trailer
 }
 
-TEST(BadInput, PathsThatAreNotReadableGifs) {
+TEST(CodecBadInput, PathsThatAreNotReadableGifs) {
     TempDir dir;
     writeBytes(dir.file("empty.gif"), {});
     ASSERT_TRUE(save(Format::Png, testing::testPattern(4, 4), dir.file("picture.gif"), {}));
@@ -75,7 +75,7 @@ TEST(BadInput, PathsThatAreNotReadableGifs) {
     EXPECT_TRUE(codec.loadFile(dir.file("picture.gif")).has_value()) << "read by content";
 }
 
-TEST(BadInput, HugeLogicalScreenIsRefusedAndSmallOneWorks) {
+TEST(CodecBadInput, HugeLogicalScreenIsRefusedAndSmallOneWorks) {
     TempDir dir;
     writeBytes(dir.file("huge.gif"), tinyGif(65535, 65535));
     writeBytes(dir.file("small.gif"), tinyGif(3, 2));
@@ -93,7 +93,7 @@ TEST(BadInput, HugeLogicalScreenIsRefusedAndSmallOneWorks) {
 }
 
 // Headers that claim 65535 x 65535 pixels (or more) with almost no data behind them.
-TEST(BadInput, HugeDimensionsInHeadersAreRefused) {
+TEST(CodecBadInput, HugeDimensionsInHeadersAreRefused) {
     const std::vector<std::vector<uint8_t>> files = {
         {'B',  'M',  0, 0, 0,    0,    0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
          0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 0, 0,
@@ -118,11 +118,11 @@ TEST(BadInput, HugeDimensionsInHeadersAreRefused) {
     EXPECT_FALSE(decode(pcx).has_value());
 }
 
-class DamagedFiles : public ::testing::TestWithParam<Format> {};
+class CodecDamagedFiles : public ::testing::TestWithParam<Format> {};
 
 // Cut and corrupted copies of a written file decode to an image or to nothing, never to a
 // crash (the sanitizer build checks memory).
-TEST_P(DamagedFiles, DecodeWithoutCrashing) {
+TEST_P(CodecDamagedFiles, DecodeWithoutCrashing) {
     WriterSettings settings;
     const auto whole = encode(GetParam(), testing::testPattern(33, 21), settings);
     ASSERT_TRUE(whole.has_value());
@@ -144,7 +144,7 @@ TEST_P(DamagedFiles, DecodeWithoutCrashing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, DamagedFiles,
+INSTANTIATE_TEST_SUITE_P(Readers, CodecDamagedFiles,
                          ::testing::Values(Format::Bmp, Format::Gif, Format::Jpeg, Format::Png,
                                            Format::Tiff, Format::Pcx, Format::Tga, Format::Ras,
                                            Format::J2k));

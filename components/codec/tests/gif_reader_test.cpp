@@ -33,7 +33,9 @@ const std::map<std::string, int32_t> kBrowserFrameCounts = {
     {"test_extents_transparency.gif", 1},
 };
 
-TEST(GifReader, SharedFilesMatchImageMagickCoalesce) {
+TEST(CodecGifReader, SharedFilesMatchImageMagickCoalesce) {
+    ASSERT_TRUE(std::filesystem::is_directory(testing::gifTestDataDir()))
+        << "test data folder missing: " << testing::gifTestDataDir();
     int checked = 0;
     for (const auto& entry : std::filesystem::directory_iterator(testing::gifTestDataDir())) {
         if (entry.path().extension() != ".gif") {
@@ -58,7 +60,7 @@ TEST(GifReader, SharedFilesMatchImageMagickCoalesce) {
 
 // Disposal 2 without transparency: ImageMagick, like browsers, gives the area back to the
 // empty canvas; ffmpeg fills it with the background colour. The empty canvas is black.
-TEST(GifReader, DisposeToBackgroundClearsToTheEmptyCanvas) {
+TEST(CodecGifReader, DisposeToBackgroundClearsToTheEmptyCanvas) {
     const auto path = (testing::gifTestDataDir() / "dispose_bgnd.gif").string();
     GifFrameCache cache;
     const auto frame = cache.loadFrame(path, 2);
@@ -71,7 +73,7 @@ TEST(GifReader, DisposeToBackgroundClearsToTheEmptyCanvas) {
     EXPECT_EQ(pixel[3], 255);
 }
 
-class GeneratedGifs : public ::testing::Test {
+class CodecGeneratedGifs : public ::testing::Test {
   protected:
     std::string make(const std::string& name, std::vector<std::string> command) {
         const std::string path = dir_.file(name);
@@ -84,7 +86,7 @@ class GeneratedGifs : public ::testing::Test {
 
 // Interlacing, disposal 3 with transparency, disposal 2, local palettes, a frame that runs
 // past the right and bottom edges, and an optimised animation using disposal 3.
-TEST_F(GeneratedGifs, ImageMagickAnimationsMatchCoalesce) {
+TEST_F(CodecGeneratedGifs, ImageMagickAnimationsMatchCoalesce) {
     const std::vector<std::string> files = {
         make("mix.gif", {"convert",    "-dispose",
                          "none",       "-size",
@@ -148,7 +150,7 @@ TEST_F(GeneratedGifs, ImageMagickAnimationsMatchCoalesce) {
     }
 }
 
-TEST_F(GeneratedGifs, FfmpegAnimationMatchesCoalesceInAnyOrder) {
+TEST_F(CodecGeneratedGifs, FfmpegAnimationMatchesCoalesceInAnyOrder) {
     const auto path = make("ffmpeg.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
                                           "testsrc2=size=64x48:rate=10:duration=4", "-y"});
     const auto reference = testing::imageMagickFrames(path, true);
@@ -168,7 +170,7 @@ TEST_F(GeneratedGifs, FfmpegAnimationMatchesCoalesceInAnyOrder) {
     }
 }
 
-TEST_F(GeneratedGifs, SequentialFramesCostOneDecodeEach) {
+TEST_F(CodecGeneratedGifs, SequentialFramesCostOneDecodeEach) {
     const auto path = make("long.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
                                         "testsrc2=size=32x24:rate=25:duration=8", "-y"});
     GifFrameCache cache;
@@ -184,7 +186,7 @@ TEST_F(GeneratedGifs, SequentialFramesCostOneDecodeEach) {
     EXPECT_LE(cache.framesDecoded(), 200u + 8u);
 }
 
-TEST_F(GeneratedGifs, TruncatedFileKeepsItsCompleteFrames) {
+TEST_F(CodecGeneratedGifs, TruncatedFileKeepsItsCompleteFrames) {
     const auto path = make("whole.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
                                          "testsrc2=size=40x30:rate=5:duration=1", "-y"});
     const auto reference = testing::imageMagickFrames(path, true);
@@ -209,7 +211,7 @@ TEST_F(GeneratedGifs, TruncatedFileKeepsItsCompleteFrames) {
     EXPECT_FALSE(cache.loadFrame(headerOnly, 0).has_value());
 }
 
-TEST_F(GeneratedGifs, ChangedFileIsReadAgain) {
+TEST_F(CodecGeneratedGifs, ChangedFileIsReadAgain) {
     const auto path = dir_.file("changing.gif");
     ASSERT_EQ(testing::runTool({"convert", "-size", "8x8", "xc:red", "xc:blue", path}), 0);
     GifFrameCache cache;

@@ -58,11 +58,11 @@ struct LosslessCase {
     const char* extension;
 };
 
-class LosslessRoundTrip : public ::testing::TestWithParam<LosslessCase> {};
+class CodecLosslessRoundTrip : public ::testing::TestWithParam<LosslessCase> {};
 
 // Odd sizes exercise row padding; the alpha byte of the source is not 255 to show that
 // the writers store colours opaque.
-TEST_P(LosslessRoundTrip, ImageMagickAndOurReaderGiveThePixelsBack) {
+TEST_P(CodecLosslessRoundTrip, ImageMagickAndOurReaderGiveThePixelsBack) {
     const auto& param = GetParam();
     TempDir dir;
     Image image = param.format == Format::Gif ? fewColours(37, 23) : testing::testPattern(37, 23);
@@ -88,13 +88,13 @@ TEST_P(LosslessRoundTrip, ImageMagickAndOurReaderGiveThePixelsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Writers, LosslessRoundTrip,
+    Writers, CodecLosslessRoundTrip,
     ::testing::Values(LosslessCase{Format::Bmp, 0, "bmp"}, LosslessCase{Format::Png, 0, "png"},
                       LosslessCase{Format::Tiff, 0, "tif"}, LosslessCase{Format::Tiff, 1, "tif"},
                       LosslessCase{Format::Tga, 0, "tga"}, LosslessCase{Format::Pcx, 0, "pcx"},
                       LosslessCase{Format::Ras, 0, "ras"}, LosslessCase{Format::Gif, 0, "gif"}));
 
-TEST(Writers, TiffCompressionSettingChoosesTheCompression) {
+TEST(CodecWriters, TiffCompressionSettingChoosesTheCompression) {
     TempDir dir;
     const Image image = testing::testPattern(64, 64);
     for (const auto& [value, expected] :
@@ -110,7 +110,7 @@ TEST(Writers, TiffCompressionSettingChoosesTheCompression) {
     }
 }
 
-TEST(Writers, JpegHonoursTheQuality) {
+TEST(CodecWriters, JpegHonoursTheQuality) {
     TempDir dir;
     const Image image = testing::testPattern(96, 64);
     std::vector<double> quality;
@@ -133,7 +133,7 @@ TEST(Writers, JpegHonoursTheQuality) {
     EXPECT_GT(sizes[1], sizes[0]);
 }
 
-TEST(Writers, Jpeg2000IsARawCodestreamThatHonoursTheQuality) {
+TEST(CodecWriters, Jpeg2000IsARawCodestreamThatHonoursTheQuality) {
     TempDir dir;
     const Image image = testing::testPattern(96, 64);
     std::vector<double> quality;
@@ -160,7 +160,7 @@ TEST(Writers, Jpeg2000IsARawCodestreamThatHonoursTheQuality) {
     EXPECT_LT(sizes[1], sizes[2]);
 }
 
-TEST(Writers, GifWithManyColoursIsQuantisedWithASmallError) {
+TEST(CodecWriters, GifWithManyColoursIsQuantisedWithASmallError) {
     TempDir dir;
     const Image image = testing::testPattern(128, 96);
     const std::string path = dir.file("many.gif");
@@ -171,7 +171,7 @@ TEST(Writers, GifWithManyColoursIsQuantisedWithASmallError) {
     EXPECT_LE(testing::maxChannelError(image, *reference), 24);
 }
 
-TEST(Writers, WmfIsRenderedByImageMagick) {
+TEST(CodecWriters, WmfIsRenderedByImageMagick) {
     TempDir dir;
     const Image image = fewColours(64, 48);
     const std::string path = dir.file("out.wmf");
@@ -185,7 +185,7 @@ TEST(Writers, WmfIsRenderedByImageMagick) {
     EXPECT_GT(testing::psnr(image, *reference), 30.0);
 }
 
-TEST(Writers, EmfIsRenderedByEmf2Svg) {
+TEST(CodecWriters, EmfIsRenderedByEmf2Svg) {
     TempDir dir;
     const Image image = fewColours(64, 48);
     const std::string path = dir.file("out.emf");
@@ -209,7 +209,7 @@ TEST(Writers, EmfIsRenderedByEmf2Svg) {
     EXPECT_EQ(testing::maxChannelError(image, *reference), 0);
 }
 
-TEST(Writers, FailureLeavesNoFile) {
+TEST(CodecWriters, FailureLeavesNoFile) {
     TempDir dir;
     const Image image = testing::testPattern(8, 8);
     std::filesystem::create_directory(dir.path() / "folder");
@@ -238,9 +238,9 @@ struct ReaderCase {
     int tolerance;
 };
 
-class ReadsImageMagickFiles : public ::testing::TestWithParam<ReaderCase> {};
+class CodecReadsImageMagickFiles : public ::testing::TestWithParam<ReaderCase> {};
 
-TEST_P(ReadsImageMagickFiles, LikeImageMagick) {
+TEST_P(CodecReadsImageMagickFiles, LikeImageMagick) {
     TempDir dir;
     const auto& param = GetParam();
     const std::string source = dir.file("source.png");
@@ -262,7 +262,7 @@ TEST_P(ReadsImageMagickFiles, LikeImageMagick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Readers, ReadsImageMagickFiles,
+    Readers, CodecReadsImageMagickFiles,
     ::testing::Values(
         ReaderCase{"a.bmp", {}, 0}, ReaderCase{"a.bmp", {"-type", "Palette"}, 0},
         ReaderCase{"bmp3:a.bmp", {"-type", "Grayscale"}, 0},
