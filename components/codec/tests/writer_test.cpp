@@ -247,10 +247,10 @@ TEST_P(CodecReadsImageMagickFiles, LikeImageMagick) {
     ASSERT_TRUE(save(Format::Png, testing::testPattern(41, 27), source, {}));
     std::vector<std::string> command{"convert", source};
     command.insert(command.end(), param.options.begin(), param.options.end());
-    const std::string spec = param.target;
-    const auto colon = spec.find(':');
-    const std::string target = dir.file(spec.substr(colon + 1));
-    command.push_back(colon == std::string::npos ? target : spec.substr(0, colon + 1) + target);
+    const std::string request = param.target;
+    const auto colon = request.find(':');
+    const std::string target = dir.file(request.substr(colon + 1));
+    command.push_back(colon == std::string::npos ? target : request.substr(0, colon + 1) + target);
     ASSERT_EQ(testing::runTool(command), 0);
     const auto reference = decodedByImageMagick(target);
     ASSERT_TRUE(reference.has_value());
