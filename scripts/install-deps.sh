@@ -14,6 +14,7 @@ packages=(
     ffmpeg imagemagick
     fonts-liberation2 fonts-dejavu-core
     clang-format
+    emf2svg
 )
 missing=()
 for p in "${packages[@]}"; do

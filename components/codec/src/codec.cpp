@@ -1,0 +1,89 @@
+#include "codec/codec.h"
+
+#include <algorithm>
+
+#include "file_io.h"
+#include "formats.h"
+#include "gif_file.h"
+
+namespace codec {
+
+std::optional<std::vector<uint8_t>> encode(Format format, const Image& image,
+                                           const WriterSettings& settings) {
+    if (!image.valid()) {
+        return std::nullopt;
+    }
+    switch (format) {
+        case Format::Bmp:
+            return encodeBmp(image);
+        case Format::Gif:
+            return encodeGif(image);
+        case Format::Jpeg:
+            return encodeJpeg(image, settings.jpegQuality);
+        case Format::Png:
+            return encodePng(image);
+        case Format::Tiff:
+            return encodeTiff(image, settings.tiffCompression != 0);
+        case Format::Wmf:
+            return encodeWmf(image);
+        case Format::Emf:
+            return encodeEmf(image);
+        case Format::Pcx:
+            return encodePcx(image);
+        case Format::Tga:
+            return encodeTga(image);
+        case Format::Ras:
+            return encodeSunRaster(image);
+        case Format::J2k:
+            return encodeJ2k(image, settings.jpegQuality);
+    }
+    return std::nullopt;
+}
+
+bool save(Format format, const Image& image, const std::string& path,
+          const WriterSettings& settings) {
+    const auto bytes = encode(format, image, settings);
+    return bytes.has_value() && writeFileAtomically(path, *bytes);
+}
+
+std::optional<Image> decode(const std::vector<uint8_t>& bytes) {
+    if (hasGifSignature(bytes.data(), bytes.size())) {
+        return decodeGifFrame(bytes, 0);
+    }
+    if (looksLikePng(bytes)) {
+        return decodePng(bytes);
+    }
+    if (looksLikeJpeg(bytes)) {
+        return decodeJpeg(bytes);
+    }
+    if (looksLikeBmp(bytes)) {
+        return decodeBmp(bytes);
+    }
+    if (looksLikeTiff(bytes)) {
+        return decodeTiff(bytes);
+    }
+    if (looksLikeJ2k(bytes)) {
+        return decodeJ2k(bytes);
+    }
+    if (looksLikeSunRaster(bytes)) {
+        return decodeSunRaster(bytes);
+    }
+    if (looksLikePcx(bytes)) {
+        return decodePcx(bytes);
+    }
+    return decodeTga(bytes);  // no signature: its header is checked for sense
+}
+
+std::optional<Image> loadFile(const std::string& path) {
+    const auto bytes = readWholeFile(path, kMaxFileBytes);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return decode(*bytes);
+}
+
+void Codec::setJpegQuality(int32_t quality) {
+    settings_.jpegQuality = std::clamp(quality, 1, 100);
+}
+
+}  // namespace codec

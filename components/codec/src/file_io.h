@@ -1,0 +1,29 @@
+// Reading whole files with a size cap and writing files so that a failure leaves nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace codec {
+
+// What identifies one version of a file on disk.
+struct FileStamp {
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of a regular file; empty for anything else (missing, directory, device).
+std::optional<FileStamp> stampOf(const std::string& path);
+
+// The bytes of a regular file of at most maxBytes; empty when it cannot be read whole.
+std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, int64_t maxBytes);
+
+// Writes bytes to a temporary file in the destination's folder and renames it over the
+// destination. On any failure the temporary file is removed and the destination is left
+// as it was.
+bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace codec

@@ -1,0 +1,48 @@
+// Encoders and decoders of the single file formats, over whole files in memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "codec/image.h"
+
+namespace codec {
+
+using Bytes = std::vector<uint8_t>;
+
+// Writers take a valid image and write its colours opaque (the fourth byte is dropped);
+// empty when the format cannot hold the image.
+std::optional<Bytes> encodeBmp(const Image& image);
+std::optional<Bytes> encodeTga(const Image& image);
+std::optional<Bytes> encodePcx(const Image& image);
+std::optional<Bytes> encodeSunRaster(const Image& image);
+std::optional<Bytes> encodeWmf(const Image& image);
+std::optional<Bytes> encodeEmf(const Image& image);
+std::optional<Bytes> encodePng(const Image& image);
+std::optional<Bytes> encodeJpeg(const Image& image, int32_t quality);
+std::optional<Bytes> encodeTiff(const Image& image, bool compressed);
+std::optional<Bytes> encodeJ2k(const Image& image, int32_t quality);
+std::optional<Bytes> encodeGif(const Image& image);
+
+// Readers: empty when the bytes are not a readable file of the format or the image is
+// larger than the pixel cap. Images without alpha come out opaque.
+std::optional<Image> decodeBmp(const Bytes& bytes);
+std::optional<Image> decodeTga(const Bytes& bytes);
+std::optional<Image> decodePcx(const Bytes& bytes);
+std::optional<Image> decodeSunRaster(const Bytes& bytes);
+std::optional<Image> decodePng(const Bytes& bytes);
+std::optional<Image> decodeJpeg(const Bytes& bytes);
+std::optional<Image> decodeTiff(const Bytes& bytes);
+std::optional<Image> decodeJ2k(const Bytes& bytes);
+
+// Signatures that tell a format from its first bytes.
+bool looksLikeBmp(const Bytes& bytes);
+bool looksLikePcx(const Bytes& bytes);
+bool looksLikeSunRaster(const Bytes& bytes);
+bool looksLikePng(const Bytes& bytes);
+bool looksLikeJpeg(const Bytes& bytes);
+bool looksLikeTiff(const Bytes& bytes);
+bool looksLikeJ2k(const Bytes& bytes);
+
+}  // namespace codec

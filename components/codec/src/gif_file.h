@@ -1,0 +1,51 @@
+// The structure of a GIF file: logical screen, palettes and where each frame's data lies.
+// Pixel data is not decoded here; see gif_canvas.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace codec {
+
+// Where a colour table lies in the file: count RGB triples starting at offset.
+struct PaletteSpan {
+    size_t offset = 0;
+    uint32_t count = 0;  // 0: no table
+};
+
+struct GifFrameInfo {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool interlaced = false;
+    int32_t transparentIndex = -1;  // -1: every index is drawn
+    uint8_t disposal = 0;           // 0 to 7 as stored; 2 and 3 act, the rest leave the canvas
+    PaletteSpan localPalette;
+    size_t dataOffset = 0;  // offset of the LZW minimum code size byte
+};
+
+struct GifFile {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    PaletteSpan globalPalette;
+    std::vector<GifFrameInfo> frames;  // complete frames only
+};
+
+// Most frames one file may list; later frames are ignored.
+inline constexpr size_t kMaxGifFrames = 1000000;
+
+// True when the bytes start with a GIF signature.
+bool hasGifSignature(const uint8_t* data, size_t size);
+
+// Reads the structure. Empty when the bytes are not a GIF or the logical screen is empty or
+// larger than the pixel cap. A frame counts only when its descriptor, colour table and
+// whole chain of data blocks are present; reading stops at the trailer, at the end of the
+// data, or at the first byte that starts no known block (as browsers do).
+std::optional<GifFile> parseGif(std::shared_ptr<const std::vector<uint8_t>> bytes);
+
+}  // namespace codec

@@ -1,0 +1,230 @@
+// GIF frames against ImageMagick's coalesced frames, on the shared real-world files and on
+// files that ImageMagick and ffmpeg make at test time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "codec/gif_frames.h"
+#include "reference.h"
+
+namespace codec {
+namespace {
+
+using testing::TempDir;
+
+void expectSameFrames(GifFrameCache& cache, const std::string& path,
+                      const std::vector<Image>& reference, int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+        const auto frame = cache.loadFrame(path, i);
+        ASSERT_TRUE(frame.has_value()) << path << " frame " << i;
+        const auto difference =
+            testing::compareOverBlack(*frame, reference[static_cast<size_t>(i)]);
+        EXPECT_EQ(difference.pixels, 0) << path << " frame " << i << ": " << difference.first;
+    }
+}
+
+// Files on which ImageMagick does not show what a browser shows, with the frame count a
+// browser gives: bytes that start no block end the file there (ImageMagick and ffmpeg skip
+// them and find a second frame).
+const std::map<std::string, int32_t> kBrowserFrameCounts = {
+    {"test_extents_transparency.gif", 1},
+};
+
+TEST(CodecGifReader, SharedFilesMatchImageMagickCoalesce) {
+    ASSERT_TRUE(std::filesystem::is_directory(testing::gifTestDataDir()))
+        << "test data folder missing: " << testing::gifTestDataDir();
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(testing::gifTestDataDir())) {
+        if (entry.path().extension() != ".gif") {
+            continue;
+        }
+        const std::string path = entry.path().string();
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        GifFrameCache cache;
+        const auto reference = testing::imageMagickFrames(path, true);
+        const int32_t count = cache.frameCount(path);
+        const auto browser = kBrowserFrameCounts.find(name);
+        const auto expected =
+            browser != kBrowserFrameCounts.end() ? browser->second : int32_t(reference.size());
+        EXPECT_EQ(count, expected);
+        expectSameFrames(cache, path, reference, std::min<int32_t>(count, expected));
+        EXPECT_FALSE(cache.loadFrame(path, count).has_value());
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
+}
+
+// Disposal 2 without transparency: ImageMagick, like browsers, gives the area back to the
+// empty canvas; ffmpeg fills it with the background colour. The empty canvas is black.
+TEST(CodecGifReader, DisposeToBackgroundClearsToTheEmptyCanvas) {
+    const auto path = (testing::gifTestDataDir() / "dispose_bgnd.gif").string();
+    GifFrameCache cache;
+    const auto frame = cache.loadFrame(path, 2);
+    ASSERT_TRUE(frame.has_value());
+    // Frame 1 covered 32 x 32 at (5, 10) and was disposed before frame 2 at (35, 30).
+    const uint8_t* pixel = frame->rowFromTop(12) + 4 * 6;
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[2], 0);
+    EXPECT_EQ(pixel[3], 255);
+}
+
+class CodecGeneratedGifs : public ::testing::Test {
+  protected:
+    std::string make(const std::string& name, std::vector<std::string> command) {
+        const std::string path = dir_.file(name);
+        command.push_back(path);
+        EXPECT_EQ(testing::runTool(command), 0) << name;
+        return path;
+    }
+    TempDir dir_;
+};
+
+// Interlacing, disposal 3 with transparency, disposal 2, local palettes, a frame that runs
+// past the right and bottom edges, and an optimised animation using disposal 3.
+TEST_F(CodecGeneratedGifs, ImageMagickAnimationsMatchCoalesce) {
+    const std::vector<std::string> files = {
+        make("mix.gif", {"convert",    "-dispose",
+                         "none",       "-size",
+                         "60x40",      "gradient:red-blue",
+                         "-dispose",   "previous",
+                         "-page",      "+10+5",
+                         "(",          "-size",
+                         "20x12",      "xc:none",
+                         "-fill",      "yellow",
+                         "-draw",      "circle 10,6 10,1",
+                         ")",          "-dispose",
+                         "background", "-page",
+                         "+30+20",     "-size",
+                         "25x15",      "gradient:green-white",
+                         "-dispose",   "none",
+                         "-page",      "+50+30",
+                         "-size",      "20x20",
+                         "xc:magenta", "-page",
+                         "+5+25",      "-size",
+                         "12x10",      "xc:cyan",
+                         "-set",       "page",
+                         "60x40",      "-interlace",
+                         "GIF"}),
+        make("optimised.gif", {"convert",
+                               "-size",
+                               "50x50",
+                               "xc:white",
+                               "(",
+                               "+clone",
+                               "-fill",
+                               "red",
+                               "-draw",
+                               "rectangle 5,5 20,20",
+                               ")",
+                               "(",
+                               "+clone",
+                               "-fill",
+                               "blue",
+                               "-draw",
+                               "circle 30,30 30,40",
+                               ")",
+                               "(",
+                               "-clone",
+                               "0",
+                               "-fill",
+                               "green",
+                               "-draw",
+                               "rectangle 25,2 45,12",
+                               ")",
+                               "-set",
+                               "delay",
+                               "10",
+                               "-layers",
+                               "OptimizePlus"}),
+    };
+    for (const auto& path : files) {
+        GifFrameCache cache;
+        const auto reference = testing::imageMagickFrames(path, true);
+        ASSERT_EQ(cache.frameCount(path), static_cast<int32_t>(reference.size())) << path;
+        expectSameFrames(cache, path, reference, cache.frameCount(path));
+    }
+}
+
+TEST_F(CodecGeneratedGifs, FfmpegAnimationMatchesCoalesceInAnyOrder) {
+    const auto path = make("ffmpeg.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                          "testsrc2=size=64x48:rate=10:duration=4", "-y"});
+    const auto reference = testing::imageMagickFrames(path, true);
+    ASSERT_EQ(reference.size(), 40u);
+    // A budget of two canvases forces checkpoints far apart.
+    GifFrameCache cache(2 * 64 * 48 * 4);
+    ASSERT_EQ(cache.frameCount(path), 40);
+    std::vector<int32_t> order(40);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    order.insert(order.end(), {39, 38, 0, 0, 39});
+    for (const int32_t index : order) {
+        const auto frame = cache.loadFrame(path, index);
+        ASSERT_TRUE(frame.has_value());
+        const auto difference = testing::compareOverBlack(*frame, reference[size_t(index)]);
+        EXPECT_EQ(difference.pixels, 0) << "frame " << index << ": " << difference.first;
+    }
+}
+
+TEST_F(CodecGeneratedGifs, SequentialFramesCostOneDecodeEach) {
+    const auto path = make("long.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                        "testsrc2=size=32x24:rate=25:duration=8", "-y"});
+    GifFrameCache cache;
+    const int32_t count = cache.frameCount(path);
+    ASSERT_EQ(count, 200);
+    for (int32_t i = 0; i < count; ++i) {
+        ASSERT_TRUE(cache.loadFrame(path, i).has_value());
+    }
+    EXPECT_EQ(cache.framesDecoded(), 200u);
+    ASSERT_TRUE(cache.loadFrame(path, count - 1).has_value());  // the same frame again
+    EXPECT_EQ(cache.framesDecoded(), 200u);
+    ASSERT_TRUE(cache.loadFrame(path, 100).has_value());  // back: from a checkpoint
+    EXPECT_LE(cache.framesDecoded(), 200u + 8u);
+}
+
+TEST_F(CodecGeneratedGifs, TruncatedFileKeepsItsCompleteFrames) {
+    const auto path = make("whole.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                         "testsrc2=size=40x30:rate=5:duration=1", "-y"});
+    const auto reference = testing::imageMagickFrames(path, true);
+    ASSERT_EQ(reference.size(), 5u);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Cutting the trailer and the last data block's terminator leaves the last frame
+    // incomplete; cutting 40 more bytes cuts into its data.
+    for (const size_t cut : {size_t{2}, size_t{42}}) {
+        const std::string truncated = dir_.file("cut" + std::to_string(cut) + ".gif");
+        std::ofstream(truncated, std::ios::binary)
+            .write(bytes.data(), std::streamsize(bytes.size() - cut));
+        GifFrameCache cache;
+        EXPECT_EQ(cache.frameCount(truncated), 4) << cut;
+        expectSameFrames(cache, truncated, reference, 4);
+        EXPECT_FALSE(cache.loadFrame(truncated, 4).has_value());
+    }
+    const std::string headerOnly = dir_.file("header.gif");
+    std::ofstream(headerOnly, std::ios::binary).write(bytes.data(), 30);
+    GifFrameCache cache;
+    EXPECT_EQ(cache.frameCount(headerOnly), 0);
+    EXPECT_FALSE(cache.loadFrame(headerOnly, 0).has_value());
+}
+
+TEST_F(CodecGeneratedGifs, ChangedFileIsReadAgain) {
+    const auto path = dir_.file("changing.gif");
+    ASSERT_EQ(testing::runTool({"convert", "-size", "8x8", "xc:red", "xc:blue", path}), 0);
+    GifFrameCache cache;
+    ASSERT_EQ(cache.frameCount(path), 2);
+    ASSERT_EQ(testing::runTool({"convert", "-size", "8x8", "xc:red", "xc:blue", "xc:lime",
+                                "gif:" + path + ".new"}),
+              0);
+    std::filesystem::rename(path + ".new", path);
+    EXPECT_EQ(cache.frameCount(path), 3);
+    const auto frame = cache.loadFrame(path, 2);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->bgra[1], 255);  // lime
+}
+
+}  // namespace
+}  // namespace codec
