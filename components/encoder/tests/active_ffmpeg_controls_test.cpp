@@ -120,6 +120,11 @@ TEST_F(EncoderComponent, RunsAWholeEncodingInTheProgramsOrder) {
 
     const auto file = outputs / "run 1.mp4";
     Prepare("-r 10", file, kShortOutputOptions);
+    // The program's status handler ends the output and may press Stop inside the event.
+    sink.onStatus = [&] {
+        EXPECT_EQ(CallVoid(encoder, DISPID_CloseOutput), S_OK);
+        EXPECT_EQ(CallVoid(encoder, DISPID_Stop, Arguments().boolean(false)), S_OK);
+    };
     EXPECT_FALSE(std::filesystem::exists(file)) << "nothing is written before the run";
     EXPECT_EQ(Encode(), FFStatusFinished);
 
@@ -139,7 +144,7 @@ TEST_F(EncoderComponent, RunsAWholeEncodingInTheProgramsOrder) {
     EXPECT_EQ(sink.progress.back().frames, 5);
     EXPECT_EQ(sink.statuses[0].frames, 5);
     EXPECT_EQ(GetText(encoder, DISPID_LastError), "");
-    EXPECT_EQ(CallVoid(encoder, DISPID_CloseOutput), S_OK);  // the status handler's call
+    sink.onStatus = nullptr;
 
     const auto streams = testing::Probe(file);
     ASSERT_EQ(streams.size(), 1u);
@@ -159,30 +164,37 @@ TEST_F(EncoderComponent, RunsAWholeEncodingInTheProgramsOrder) {
 TEST_F(EncoderComponent, StopInsideAnEventEndsTheRunWithinASecond) {
     struct StopCase {
         const char* name;
-        std::function<void(IDispatch*)> stop;
+        std::function<void(IDispatch*, const std::filesystem::path&)> stop;
     };
     const StopCase cases[] = {
         {"Stop(False), the Stop button",
-         [](IDispatch* e) {
+         [](IDispatch* e, const std::filesystem::path&) {
+             // No second encoding starts inside the first one's events.
+             EXPECT_EQ(CallI4(e, DISPID_Encode, Arguments().i4(0)), FFStatusFailed);
              EXPECT_EQ(CallVoid(e, DISPID_Stop, Arguments().boolean(false)), S_OK);
          }},
         {"Stop(True) and Unload, the window closing",
-         [](IDispatch* e) {
+         [](IDispatch* e, const std::filesystem::path& file) {
              EXPECT_EQ(CallVoid(e, DISPID_Stop, Arguments().boolean(true)), S_OK);
+             EXPECT_TRUE(std::filesystem::exists(file)) << "Stop(True) waits for the file";
              EXPECT_EQ(CallVoid(e, DISPID_Unload), S_OK);
          }},
-        {"CloseOutput", [](IDispatch* e) { EXPECT_EQ(CallVoid(e, DISPID_CloseOutput), S_OK); }},
+        {"CloseOutput",
+         [](IDispatch* e, const std::filesystem::path&) {
+             EXPECT_EQ(CallVoid(e, DISPID_CloseOutput), S_OK);
+         }},
     };
+    int run = 0;
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
         ForgetEvents();
-        const auto file = outputs / (std::string(c.name).substr(0, 4) + ".mp4");
+        const auto file = outputs / ("stopped " + std::to_string(++run) + ".mp4");
         Prepare(kLongInputOptions, file, kLongOutputOptions);
         std::optional<Clock::time_point> stopped;
         sink.onProgress = [&] {
             if (!stopped) {
                 stopped = Clock::now();
-                c.stop(encoder);
+                c.stop(encoder, file);
             }
         };
         EXPECT_EQ(Encode(), FFStatusStopped);

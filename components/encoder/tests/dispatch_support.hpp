@@ -132,8 +132,8 @@ struct StatusRecord {
     std::string message;
 };
 
-// Records the encoder's events and the thread they arrive on; `onProgress` runs inside
-// each progress event, as a program's handler would.
+// Records the encoder's events and the thread they arrive on; `onProgress` and `onStatus`
+// run inside the events, as a program's handlers would.
 class EncoderSink final : public activeffmpeg::IFFEncoderEvents {
   public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
@@ -170,6 +170,9 @@ class EncoderSink final : public activeffmpeg::IFFEncoderEvents {
     }
     HRESULT Status(LONG code, LONG frames, VARIANT_BOOL isError, BSTR message) override {
         statuses.push_back({code, frames, isError == VARIANT_TRUE, com::toUtf8(message)});
+        if (onStatus) {
+            onStatus();
+        }
         return S_OK;
     }
 
@@ -196,6 +199,7 @@ class EncoderSink final : public activeffmpeg::IFFEncoderEvents {
     IConnectionPoint* point = nullptr;
     DWORD cookie = 0;
     std::function<void()> onProgress;
+    std::function<void()> onStatus;
     std::vector<ProgressRecord> progress;
     std::vector<StatusRecord> statuses;
     std::vector<std::thread::id> threads;
