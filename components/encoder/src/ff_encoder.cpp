@@ -284,6 +284,8 @@ LONG FFEncoder::runJob(encoder::EncodePlan plan) {
             if (const auto* progress = std::get_if<encoder::ProgressEvent>(&event)) {
                 fireProgress(*progress, rate);
             } else {
+                // The job has ended: handlers of the final status may open the next run.
+                job_.reset();
                 fireStatus(std::get<encoder::StatusEvent>(event));
             }
         },

@@ -120,8 +120,10 @@ TEST_F(EncoderComponent, RunsAWholeEncodingInTheProgramsOrder) {
 
     const auto file = outputs / "run 1.mp4";
     Prepare("-r 10", file, kShortOutputOptions);
-    // The program's status handler ends the output and may press Stop inside the event.
+    // The program's status handler ends the output and may press Stop inside the event; the
+    // encoding is over by then, so a next input could already be opened.
     sink.onStatus = [&] {
+        EXPECT_GE(OpenInput(Pattern(), "-r 10"), 0);
         EXPECT_EQ(CallVoid(encoder, DISPID_CloseOutput), S_OK);
         EXPECT_EQ(CallVoid(encoder, DISPID_Stop, Arguments().boolean(false)), S_OK);
     };
