@@ -58,6 +58,11 @@ bool EncodeJob::WaitForEvents(std::chrono::milliseconds timeout) {
     return shared_->wake.wait_for(lock, timeout, [&] { return !shared_->events.empty(); });
 }
 
+bool EncodeJob::WaitForEnd(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->wake.wait_for(lock, timeout, [&] { return shared_->workerEnded; });
+}
+
 std::vector<EncoderEvent> EncodeJob::TakeEvents() {
     std::lock_guard lock(shared_->mutex);
     std::vector<EncoderEvent> taken(std::make_move_iterator(shared_->events.begin()),

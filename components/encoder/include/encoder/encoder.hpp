@@ -113,6 +113,9 @@ class EncodeJob {
     // Waits until an event is queued or the worker has ended, at most `timeout`; true
     // when there is something to take.
     bool WaitForEvents(std::chrono::milliseconds timeout);
+    // Waits until the worker has ended (its output file is complete or removed and its
+    // final status is queued), at most `timeout`; true when it has. Events stay queued.
+    bool WaitForEnd(std::chrono::milliseconds timeout);
     std::vector<EncoderEvent> TakeEvents();
     // True once the final status has been taken.
     bool Finished() const;

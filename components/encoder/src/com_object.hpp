@@ -1,0 +1,129 @@
+// The frame of the library's plain classes: reference counting, IDispatch served from the
+// class's member table, and an optional connection point for its events.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <new>
+
+#include "comlite/interfaces.hpp"
+#include "comlite/typeinfo.hpp"
+#include "controls/connection_point.hpp"
+#include "controls/module.hpp"
+
+namespace activeffmpeg {
+
+// Derived provides `static const com::InterfaceInfo& dispatchInfo()` and, when it fires
+// events, `static const com::InterfaceInfo* eventInfo()` (else null).
+template <class Derived, class Interface>
+class DispatchObject : public Interface, public IConnectionPointContainer {
+  public:
+    DispatchObject() {
+        if (const com::InterfaceInfo* events = Derived::eventInfo()) {
+            connectionPoint_ = std::make_unique<controls::ConnectionPoint>(
+                static_cast<Interface*>(this), static_cast<IConnectionPointContainer*>(this),
+                events->iid);
+        }
+        controls::module::objectCreated();
+    }
+    virtual ~DispatchObject() { controls::module::objectDestroyed(); }
+    DispatchObject(const DispatchObject&) = delete;
+    DispatchObject& operator=(const DispatchObject&) = delete;
+
+    // The class object's CreateInstance: these classes cannot be aggregated.
+    static HRESULT create(IUnknown* outer, REFIID riid, void** object) {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        *object = nullptr;
+        if (outer != nullptr) {
+            return CLASS_E_NOAGGREGATION;
+        }
+        auto* instance = new (std::nothrow) Derived();
+        if (instance == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        Interface* identity = instance;
+        identity->AddRef();
+        const HRESULT hr = identity->QueryInterface(riid, object);
+        identity->Release();
+        return hr;
+    }
+
+    // ---- IUnknown -------------------------------------------------------------------------
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        *object = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == Derived::dispatchInfo().iid) {
+            *object = static_cast<Interface*>(this);
+        } else if (riid == IID_IConnectionPointContainer && connectionPoint_ != nullptr) {
+            *object = static_cast<IConnectionPointContainer*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override {
+        const ULONG count = --references_;
+        if (count == 0) {
+            delete static_cast<Derived*>(this);
+        }
+        return count;
+    }
+
+    // ---- IDispatch ------------------------------------------------------------------------
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        if (count == nullptr) {
+            return E_POINTER;
+        }
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info != nullptr) {
+            *info = nullptr;
+        }
+        return E_NOTIMPL;
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        return com::getIDsOfNames(Derived::dispatchInfo(), names, count, ids);
+    }
+    HRESULT Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* excepInfo, UINT* argErr) override {
+        return com::invoke(Derived::dispatchInfo(), static_cast<Interface*>(this), member, flags,
+                           params, result, excepInfo, argErr);
+    }
+
+    // ---- IConnectionPointContainer ----------------------------------------------------------
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override {
+        if (points != nullptr) {
+            *points = nullptr;
+        }
+        return E_NOTIMPL;
+    }
+    HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
+        if (point == nullptr) {
+            return E_POINTER;
+        }
+        *point = nullptr;
+        if (connectionPoint_ == nullptr || !(connectionPoint_->eventInterface() == iid)) {
+            return CONNECT_E_NOCONNECTION;
+        }
+        *point = connectionPoint_.get();
+        (*point)->AddRef();
+        return S_OK;
+    }
+
+  protected:
+    controls::ConnectionPoint* events() { return connectionPoint_.get(); }
+
+  private:
+    std::atomic<ULONG> references_{0};
+    std::unique_ptr<controls::ConnectionPoint> connectionPoint_;
+};
+
+}  // namespace activeffmpeg

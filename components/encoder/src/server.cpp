@@ -1,0 +1,19 @@
+// The library's classes and its four exported entry points.
+#include "controls/component_server.hpp"
+#include "ff_encoder.hpp"
+#include "ff_support_classes.hpp"
+
+namespace {
+
+const controls::ComponentClass kClasses[] = {
+    {activeffmpeg::CLSID_FFEncoder, activeffmpeg::kEncoderProgId, "FFEncoder Class",
+     &activeffmpeg::FFEncoder::create},
+    {activeffmpeg::CLSID_FFDecoder, activeffmpeg::kDecoderProgId, "FFDecoder Class",
+     &activeffmpeg::FFDecoder::create},
+    {activeffmpeg::CLSID_FFLogger, activeffmpeg::kLoggerProgId, "FFLogger Class",
+     &activeffmpeg::FFLogger::create},
+};
+
+}  // namespace
+
+QUARVO_COMPONENT_SERVER(std::span<const controls::ComponentClass>(kClasses))
