@@ -241,7 +241,11 @@ TEST_F(PaintImage, RefusedArraysDrawNothingAndNeverCrash) {
     for (size_t i = 0; i < arrays.size(); ++i) {
         SAFEARRAY* array = arrays[i];
         if (array != nullptr && array->pvData != nullptr) {
-            std::memset(array->pvData, 0xFF, SafeArrayGetElemsize(array) * 4);
+            size_t elements = 1;
+            for (UINT d = 0; d < array->cDims; ++d) {
+                elements *= array->rgsabound[d].cElements;
+            }
+            std::memset(array->pvData, 0xFF, SafeArrayGetElemsize(array) * elements);
         }
         const Rendered out = drawOn(kBlack, 4, 4, array, 0, 0, 4, 4);
         const bool drawn = !out.changedBox(kBlack).empty();
