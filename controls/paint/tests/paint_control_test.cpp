@@ -225,6 +225,19 @@ TEST_F(PaintControl, BeginPaintDiscardsTheOldPicture) {
     EXPECT_TRUE(image.changedBox(kBlack).empty());
 }
 
+TEST_F(PaintControl, NamesMapToTheirDispatchIdentifiers) {
+    const std::pair<const char16_t*, DISPID> names[] = {
+        {u"BeginPaint", 1},    {u"PrintEx", 0x64},         {u"DrawImage", 0xe},
+        {u"drawpoints", 0x12}, {u"TextOrientation", 0x23}, {u"ImageTransparencyColor", 0x2a},
+    };
+    for (const auto& [name, id] : names) {
+        LPOLESTR text = const_cast<LPOLESTR>(name);
+        DISPID found = -1;
+        ASSERT_EQ(paint->GetIDsOfNames(IID_NULL, &text, 1, 0, &found), S_OK);
+        EXPECT_EQ(found, id);
+    }
+}
+
 TEST_F(PaintControl, WrongArgumentTypesAreRefusedByDispatch) {
     BSTR text = SysAllocString(u"abc");
     VARIANT word;

@@ -318,6 +318,25 @@ TEST_F(PaintDrawing, TextIsDrawnWithoutSmoothingUnlessAsked) {
     }
 }
 
+TEST_F(PaintDrawing, LongAndMissingTextsStayWithinTheirBuffer) {
+    beginOn(100, 40, kWhite);
+    std::u16string longText(5000, u'\u00e9');  // 2 bytes each in UTF-8
+    BSTR text = SysAllocString(longText.c_str());
+    VARIANT word;
+    VariantInit(&word);
+    word.vt = VT_BSTR;
+    word.bstrVal = text;
+    call(DISPID_DrawText, {i4(0), i4(0), word});
+    SysFreeString(text);
+    VARIANT missing;
+    VariantInit(&missing);
+    missing.vt = VT_BSTR;
+    missing.bstrVal = nullptr;
+    call(DISPID_DrawText, {i4(0), i4(20), missing});
+    const Rendered image = finish();
+    EXPECT_FALSE(image.changedBox(kWhite).empty());
+}
+
 TEST_F(PaintDrawing, EscapementTurnsTheTextCounterClockwise) {
     beginOn(100, 200, kWhite);
     put(DISPID_TextEscapement, r8(90.0));
