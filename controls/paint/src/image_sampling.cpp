@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "interpolate_channel_copy.hpp"
+#include "controls/interpolate_channel.hpp"
 #include "paint_limits.hpp"
 
 namespace quarvo::paint {
@@ -79,11 +79,11 @@ void resamplePixel(const SourceImage& image, double sx, double sy, bool bilinear
     const double u = a1 == a ? 0.0 : sx - floorX;
     const double v = b1 == b ? 0.0 : sy - floorY;
     const auto offset = [&](int64_t column, int64_t row) {
-        return static_cast<size_t>((row * image.width + column) * 4);
+        return (row * image.width + column) * 4;
     };
-    for (size_t n = 0; n < 4; ++n) {
-        target[n] = InterpolateChannel(u, v, image.data, offset(a, b), offset(a1, b),
-                                       offset(a1, b1), offset(a, b1), n);
+    for (int n = 0; n < 4; ++n) {
+        target[n] = controls::InterpolateChannel(u, v, image.data, offset(a, b), offset(a1, b),
+                                                 offset(a1, b1), offset(a, b1), n);
     }
 }
 

@@ -421,7 +421,7 @@ bool resample(const uint8_t* source, int32_t width, int32_t height, uint8_t* tar
                 const auto o11 = static_cast<int64_t>(pixelOffset(ix1, iy1, width));
                 const auto o01 = static_cast<int64_t>(pixelOffset(ix, iy1, width));
                 for (int n = 0; n < 4; ++n) {
-                    out[n] = interpolateChannel(fx, fy, source, o00, o10, o11, o01, n);
+                    out[n] = controls::InterpolateChannel(fx, fy, source, o00, o10, o11, o01, n);
                 }
             }
         } else {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "interpolate_channel.hpp"
+#include "controls/interpolate_channel.hpp"
 #include "transform_image.hpp"
 
 namespace transform {

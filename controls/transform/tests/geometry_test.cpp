@@ -507,11 +507,11 @@ TEST(Geometry, PolarCoordinates) {
 TEST(Geometry, InterpolateChannelRoundsToNearest) {
     const uint8_t data[16] = {10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 41, 0, 0, 0};
     // Offsets: (0,0) 0, (1,0) 4, (0,1) 8, (1,1) 12.
-    EXPECT_EQ(transform::interpolateChannel(0.5, 0.5, data, 0, 4, 12, 8, 0), 25);   // 25.25
-    EXPECT_EQ(transform::interpolateChannel(0.25, 0.0, data, 0, 4, 12, 8, 0), 13);  // 12.5
-    EXPECT_EQ(transform::interpolateChannel(1.0, 1.0, data, 0, 4, 12, 8, 0), 41);
-    EXPECT_EQ(transform::interpolateChannel(std::nan(""), 0.0, data, 0, 4, 12, 8, 0), 0);
+    EXPECT_EQ(controls::InterpolateChannel(0.5, 0.5, data, 0, 4, 12, 8, 0), 25);   // 25.25
+    EXPECT_EQ(controls::InterpolateChannel(0.25, 0.0, data, 0, 4, 12, 8, 0), 13);  // 12.5
+    EXPECT_EQ(controls::InterpolateChannel(1.0, 1.0, data, 0, 4, 12, 8, 0), 41);
+    EXPECT_EQ(controls::InterpolateChannel(std::nan(""), 0.0, data, 0, 4, 12, 8, 0), 0);
     // Fractions beyond the cell extrapolate and are held to 0..255.
-    EXPECT_EQ(transform::interpolateChannel(30.0, 0.0, data, 0, 4, 12, 8, 0), 255);  // 310.5
-    EXPECT_EQ(transform::interpolateChannel(-3.0, 0.0, data, 0, 4, 12, 8, 0), 0);    // -19.5
+    EXPECT_EQ(controls::InterpolateChannel(30.0, 0.0, data, 0, 4, 12, 8, 0), 255);  // 310.5
+    EXPECT_EQ(controls::InterpolateChannel(-3.0, 0.0, data, 0, 4, 12, 8, 0), 0);    // -19.5
 }

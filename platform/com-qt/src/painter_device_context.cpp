@@ -61,7 +61,10 @@ void drawText(void* backend, const char* text, int length, const RECT* rect, UIN
     painter.drawText(bounds, flags, string);
 }
 
-const DeviceContextOps kPainterOps{&fillRect, &frameRect, &drawText};
+// Device contexts that draw with a QPainter, whichever library made them.
+constexpr uint32_t kPainterKind = 0x51504E54;  // "QPNT"
+
+const DeviceContextOps kPainterOps{kPainterKind, &fillRect, &frameRect, &drawText};
 
 }  // namespace
 
@@ -73,7 +76,7 @@ PainterDeviceContext::~PainterDeviceContext() {
 }
 
 QPainter* painterFromDeviceContext(HDC dc) {
-    return static_cast<QPainter*>(GetDeviceContextBackend(dc, &kPainterOps));
+    return static_cast<QPainter*>(GetDeviceContextBackend(dc, kPainterKind));
 }
 
 }  // namespace comqt

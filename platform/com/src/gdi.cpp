@@ -64,8 +64,8 @@ BOOL DeleteDC(HDC dc) {
     return TRUE;
 }
 
-void* GetDeviceContextBackend(HDC dc, const DeviceContextOps* ops) {
-    return dc != nullptr && dc->ops == ops ? dc->backend : nullptr;
+void* GetDeviceContextBackend(HDC dc, uint32_t kind) {
+    return dc != nullptr && dc->ops->kind == kind ? dc->backend : nullptr;
 }
 
 HPEN CreatePen(int style, int width, COLORREF color) {

@@ -25,8 +25,11 @@ COMLITE_EXTERN_C_BEGIN
 #define DT_NOCLIP 0x00000100
 #define NULL_BRUSH_INDEX (-1)
 
-/* What a backend draws. Rectangles are GDI's: right and bottom edges excluded. */
+/* What a backend draws. Rectangles are GDI's: right and bottom edges excluded. `kind` names
+ * the backend's type, so that a library can recognise a backend that another library made
+ * (each library may hold its own copy of the same backend's code). */
 typedef struct DeviceContextOps {
+    uint32_t kind;
     void (*fillRect)(void* backend, const RECT* rect, COLORREF color);
     /* A frame of `width` pixels drawn inside rect. */
     void (*frameRect)(void* backend, const RECT* rect, COLORREF color, int width);
@@ -37,8 +40,8 @@ typedef struct DeviceContextOps {
 
 COMLITE_API HDC CreateDeviceContext(const DeviceContextOps* ops, void* backend);
 COMLITE_API BOOL DeleteDC(HDC dc);
-/* The backend of a device context made with `ops`, or null when it was made with others. */
-COMLITE_API void* GetDeviceContextBackend(HDC dc, const DeviceContextOps* ops);
+/* The backend of a device context whose backend is of type `kind`, or null for any other. */
+COMLITE_API void* GetDeviceContextBackend(HDC dc, uint32_t kind);
 
 COMLITE_API HPEN CreatePen(int style, int width, COLORREF color);
 COMLITE_API HBRUSH CreateSolidBrush(COLORREF color);
