@@ -186,7 +186,7 @@ TEST_F(ViewRender, BackStyleNoneIsLighterAroundTheImageOnly) {
     EXPECT_EQ(getScreen(view).at(0, 0), 0x101010u);
     EXPECT_EQ(window()->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0x101010u);
     // Without an image the window shows the plain colour, whatever the style.
-    passArray(view, DISPID_SetImage, byteArray(1, 1, 1));
+    clearImage(view);
     call(view, DISPID_Refresh);
     EXPECT_EQ(window()->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0u);
     putProperty(view, DISPID_BackStyle, integer(BackStyleChessBoard));

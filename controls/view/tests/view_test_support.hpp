@@ -110,6 +110,13 @@ inline HRESULT passArray(IDispatch* view, DISPID id, SAFEARRAY* array) {
     return call(view, id, {v});
 }
 
+// Clears the image as the program does when a frame cannot be decoded: a 1 x 1 x 1 array.
+inline void clearImage(IDispatch* view) {
+    SAFEARRAY* array = byteArray(1, 1, 1);
+    passArray(view, DISPID_SetImage, array);
+    SafeArrayDestroy(array);
+}
+
 // What GetScreen returns: pixels as 0x00RRGGBB, addressed from the top line.
 struct Screen {
     bool success = false;

@@ -53,6 +53,7 @@ class ViewTracking : public ViewFixture {
     }
 
     RecordingSink sink;
+    RecordingSink second;  // outlives the connections, which TearDown ends
 };
 
 TEST_F(ViewTracking, MouseEventsWithoutTracking) {
@@ -171,7 +172,6 @@ TEST_F(ViewTracking, PolygonStopsGrowingAt1024Vertices) {
 }
 
 TEST_F(ViewTracking, EachSinkGetsItsOwnPointArray) {
-    RecordingSink second;
     sink.scribble = true;
     connect(second);
     track(TrackTypePolygon);
@@ -249,7 +249,7 @@ TEST_F(ViewTracking, TrackingMembersNeedAnImageAndFiniteArguments) {
     call(view, DISPID_BeginTrackLine,
          {number(1), number(std::numeric_limits<double>::quiet_NaN()), number(3), number(4)});
     EXPECT_EQ(getProperty(view, DISPID_Tracking).lVal, TrackTypeNone);
-    passArray(view, DISPID_SetImage, byteArray(1, 1, 1));  // cleared
+    clearImage(view);  // cleared
     call(view, DISPID_BeginTrackPoint, {number(1), number(2)});
     EXPECT_EQ(getProperty(view, DISPID_Tracking).lVal, TrackTypeNone);
     track(TrackTypePoint);
