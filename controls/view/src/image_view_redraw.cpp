@@ -1,0 +1,133 @@
+// Redrawing the view's window: renders the visible part of the image into the render
+// cache, frames it, draws the tracking overlay and hands the picture to the window.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "image_view.hpp"
+
+namespace quarvo::view {
+
+namespace {
+
+QColor qtColor(COLORREF color) {
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>(color >> 8 & 0xFF),
+                  static_cast<int>(color >> 16 & 0xFF));
+}
+
+COLORREF translatedBack(OLE_COLOR color) {
+    COLORREF result = 0;
+    return SUCCEEDED(OleTranslateColor(color, nullptr, &result)) ? result : 0;
+}
+
+// Copies a bottom-up rendering of 4 bytes per pixel into the picture's top-down rows.
+void copyFlipped(const uint8_t* cache, int w, int h, QImage& picture) {
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int line = 0; line < h; ++line) {
+        const uint8_t* source = cache + stride * static_cast<size_t>(h - 1 - line);
+        auto* target = reinterpret_cast<uint32_t*>(picture.scanLine(line));
+        for (int x = 0; x < w; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, source + static_cast<size_t>(x) * 4, 4);
+            target[x] = pixel | 0xFF000000u;
+        }
+    }
+}
+
+}  // namespace
+
+void ImageView::viewSize(int& width, int& height, int fallbackWidth, int fallbackHeight) const {
+    width = window_ != nullptr && window_->width() > 0 ? window_->width() : fallbackWidth;
+    height = window_ != nullptr && window_->height() > 0 ? window_->height() : fallbackHeight;
+}
+
+std::optional<VisibleRect> ImageView::windowVisibleRect() const {
+    if (window_ == nullptr) {
+        return std::nullopt;
+    }
+    return visibleRect(centerX_, centerY_, zoom_, window_->width(), window_->height());
+}
+
+int ImageView::updateView(RedrawMode mode, QPainter* painter, const RECT* bounds) {
+    if (autoRefresh_ != VARIANT_TRUE && mode != RedrawMode::Full) {
+        return kUpdateOk;
+    }
+    if ((painter == nullptr || bounds == nullptr) && window_ == nullptr) {
+        return kUpdateNoWindow;
+    }
+    const RECT rect = bounds != nullptr ? *bounds : RECT{0, 0, window_->width(), window_->height()};
+    const int64_t w = std::abs(int64_t{rect.right} - rect.left);
+    const int64_t h = std::abs(int64_t{rect.bottom} - rect.top);
+    if (w < 1 || h < 1 || w * h > kMaxRenderPixels) {
+        return kUpdateEmpty;
+    }
+    QImage picture = composePicture(static_cast<int>(w), static_cast<int>(h), mode);
+    if (picture.isNull()) {
+        return kUpdateEmpty;
+    }
+    if (painter != nullptr) {
+        painter->drawImage(QPoint(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom)),
+                           picture);
+    } else {
+        window_->setFillColor(qtColor(translatedBack(backColor_)));
+        window_->showPicture(std::move(picture));
+    }
+    return kUpdateOk;
+}
+
+bool ImageView::renderCache(int w, int h) {
+    cacheWidth_ = 0;
+    cacheHeight_ = 0;
+    const size_t bytes = renderStride(w, 4) * static_cast<size_t>(h);
+    try {
+        if (cache_.size() < bytes) {
+            cache_.resize(bytes);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    int viewWidth = 0;
+    int viewHeight = 0;
+    viewSize(viewWidth, viewHeight, w, h);
+    if (renderView(displayImage(), look(), viewWidth, viewHeight, w, h, 4, cache_.data()) !=
+        kRenderOk) {
+        return false;
+    }
+    cacheWidth_ = w;
+    cacheHeight_ = h;
+    return true;
+}
+
+QImage ImageView::composePicture(int w, int h, RedrawMode mode) {
+    const bool present = imagePresent();
+    bool rendered = false;
+    if (present) {
+        // The overlay reuses the last rendering only when it was made for this size.
+        const bool reusable = mode == RedrawMode::Overlay && cacheWidth_ == w && cacheHeight_ == h;
+        rendered = reusable || renderCache(w, h);
+    }
+    QImage picture(w, h, QImage::Format_RGB32);
+    if (picture.isNull()) {
+        return picture;
+    }
+    if (rendered) {
+        copyFlipped(cache_.data(), w, h, picture);
+    } else {
+        picture.fill(qtColor(translatedBack(backColor_)));
+    }
+    const PixelBuffer screen{picture.bits(), picture.bytesPerLine(), w, h, 4, false};
+    drawWindowFrame(screen, windowStyle_);
+    if (present) {
+        int viewWidth = 0;
+        int viewHeight = 0;
+        viewSize(viewWidth, viewHeight, w, h);
+        if (const std::optional<VisibleRect> visible =
+                visibleRect(centerX_, centerY_, zoom_, viewWidth, viewHeight)) {
+            drawTrackOverlay(screen, tracking_, track_, *visible, RECT{0, 0, w, h});
+        }
+    }
+    return picture;
+}
+
+}  // namespace quarvo::view
