@@ -5,6 +5,9 @@
 #include <limits>
 #include <string>
 
+#include <QImage>
+#include <QPainter>
+
 #include "view_test_support.hpp"
 
 namespace view_test {
@@ -65,6 +68,29 @@ TEST_F(ViewRender, SamplesTheVisibleRectangleAndFillsAround) {
     for (size_t i = 3; i < screen.bytes.size(); i += 4) {
         ASSERT_EQ(screen.bytes[i], 0);
     }
+}
+
+TEST_F(ViewRender, ContainerDrawShowsWhatGetScreenReturns) {
+    setTestImage();
+    const Screen screen = getScreen(view);
+    auto* viewObject = query<IViewObject>(view, IID_IViewObject);
+    ASSERT_NE(viewObject, nullptr);
+    QImage canvas(9, 9, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    {
+        QPainter painter(&canvas);
+        comqt::PainterDeviceContext dc(painter);  // made by the host, not by the view library
+        const RECT bounds{0, 0, 9, 9};
+        ASSERT_EQ(viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc.handle(),
+                                   &bounds, nullptr, nullptr, 0),
+                  S_OK);
+    }
+    for (int t = 0; t < 9; ++t) {
+        for (int j = 0; j < 9; ++j) {
+            EXPECT_EQ(canvas.pixel(j, t) & 0xFFFFFFu, screen.at(j, t)) << j << "," << t;
+        }
+    }
+    viewObject->Release();
 }
 
 TEST_F(ViewRender, BorderRunsOverTheFirstAndPastTheLastPixel) {
