@@ -38,7 +38,7 @@ const std::vector<uint8_t>& frame(int64_t kind) {
             for (int y = 0; y < kHeight; ++y) {
                 for (int x = 0; x < kWidth; ++x) {
                     const uint32_t index =
-                        k == Dithered ? random() & 0xFF
+                        k == Dithered ? static_cast<uint32_t>(random() & 0xFF)
                                       : static_cast<uint32_t>((x / 40) * 7 + (y / 30) * 13) & 0xFF;
                     std::memcpy(&built[static_cast<size_t>(k)]
                                       [(size_t{uint32_t(y)} * kWidth + size_t{uint32_t(x)}) * 4],
