@@ -18,6 +18,18 @@ namespace {
 
 using controls::toVariantBool;
 
+// Runs a member's body so that no exception crosses the object boundary.
+template <class Body>
+HRESULT guarded(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
 class ImageCodec final : public IImageCodec {
   public:
     ImageCodec() { controls::module::objectCreated(); }
@@ -166,37 +178,31 @@ HRESULT ImageCodec::LoadFile(BSTR path, SAFEARRAY** image, VARIANT_BOOL* success
     if (image == nullptr || success == nullptr) {
         return E_POINTER;
     }
-    try {
+    return guarded([&] {
         const auto file = pathFromBstr(path);
         return deliver(file ? codec_.loadFile(*file) : std::nullopt, image, success);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT ImageCodec::LoadFrame(BSTR path, LONG index, SAFEARRAY** image, VARIANT_BOOL* success) {
     if (image == nullptr || success == nullptr) {
         return E_POINTER;
     }
-    try {
+    return guarded([&] {
         const auto file = pathFromBstr(path);
         return deliver(file ? codec_.loadFrame(*file, index) : std::nullopt, image, success);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT ImageCodec::GetFrameCount(BSTR path, LONG* count) {
     if (count == nullptr) {
         return E_POINTER;
     }
-    try {
+    return guarded([&] {
         const auto file = pathFromBstr(path);
         *count = file ? codec_.frameCount(*file) : 0;
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT ImageCodec::save(codec::Format format, SAFEARRAY** image, BSTR path,
@@ -204,14 +210,12 @@ HRESULT ImageCodec::save(codec::Format format, SAFEARRAY** image, BSTR path,
     if (success == nullptr) {
         return E_POINTER;
     }
-    try {
+    return guarded([&] {
         const auto file = pathFromBstr(path);
         const auto pixels = image != nullptr ? imageFromArray(*image) : std::nullopt;
         *success = toVariantBool(file && pixels && codec_.save(format, *pixels, *file));
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 const controls::ComponentClass kClasses[] = {
