@@ -178,6 +178,7 @@ HRESULT ImageCodec::LoadFile(BSTR path, SAFEARRAY** image, VARIANT_BOOL* success
     if (image == nullptr || success == nullptr) {
         return E_POINTER;
     }
+    *success = VARIANT_FALSE;
     return guarded([&] {
         const auto file = pathFromBstr(path);
         return deliver(file ? codec_.loadFile(*file) : std::nullopt, image, success);
@@ -188,6 +189,7 @@ HRESULT ImageCodec::LoadFrame(BSTR path, LONG index, SAFEARRAY** image, VARIANT_
     if (image == nullptr || success == nullptr) {
         return E_POINTER;
     }
+    *success = VARIANT_FALSE;
     return guarded([&] {
         const auto file = pathFromBstr(path);
         return deliver(file ? codec_.loadFrame(*file, index) : std::nullopt, image, success);
@@ -198,6 +200,7 @@ HRESULT ImageCodec::GetFrameCount(BSTR path, LONG* count) {
     if (count == nullptr) {
         return E_POINTER;
     }
+    *count = 0;
     return guarded([&] {
         const auto file = pathFromBstr(path);
         *count = file ? codec_.frameCount(*file) : 0;
@@ -210,6 +213,7 @@ HRESULT ImageCodec::save(codec::Format format, SAFEARRAY** image, BSTR path,
     if (success == nullptr) {
         return E_POINTER;
     }
+    *success = VARIANT_FALSE;
     return guarded([&] {
         const auto file = pathFromBstr(path);
         const auto pixels = image != nullptr ? imageFromArray(*image) : std::nullopt;
