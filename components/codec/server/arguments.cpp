@@ -1,0 +1,74 @@
+#include "arguments.h"
+
+#include <cstring>
+
+#include "comlite/utf.hpp"
+#include "controls/byte_array.hpp"
+
+namespace quarvo::imagecodec {
+
+namespace {
+
+constexpr int64_t kChannels = 4;
+
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+bool isWellFormedUtf16(const OLECHAR* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (isHighSurrogate(text[i])) {
+            if (i + 1 >= length || !isLowSurrogate(text[i + 1])) {
+                return false;
+            }
+            ++i;
+        } else if (isLowSurrogate(text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+size_t byteCount(const codec::Image& image) {
+    return static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * kChannels;
+}
+
+}  // namespace
+
+std::optional<std::string> pathFromBstr(BSTR path) {
+    const size_t length = SysStringLen(path);
+    if (path == nullptr || length == 0 || com::stringLength(path) != length ||
+        !isWellFormedUtf16(path, length)) {
+        return std::nullopt;
+    }
+    return com::toUtf8(path);
+}
+
+std::optional<codec::Image> imageFromArray(SAFEARRAY* array) {
+    const auto view = controls::readByteArray(array);
+    // The cap check comes before the copy, so no oversized block is ever allocated.
+    if (!view || view->channels != kChannels || !codec::fitsPixelCap(view->width, view->height)) {
+        return std::nullopt;
+    }
+    codec::Image image;
+    image.width = static_cast<int32_t>(view->width);
+    image.height = static_cast<int32_t>(view->height);
+    image.bgra.assign(view->data, view->data + byteCount(image));
+    return image;
+}
+
+SAFEARRAY* arrayFromImage(const codec::Image& image) {
+    if (!image.valid()) {
+        return nullptr;
+    }
+    SAFEARRAY* array = controls::createByteArray(kChannels, image.width, image.height);
+    if (array != nullptr) {
+        std::memcpy(array->pvData, image.bgra.data(), byteCount(image));
+    }
+    return array;
+}
+
+}  // namespace quarvo::imagecodec
