@@ -79,7 +79,8 @@ void BM_CopyFrame(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t{kBytes});
 }
 
-// SetImage, the neutral adjustments, GetImage: the calls of an all-zero effects record.
+// SetImage, the neutral adjustments, GetImage: the calls the program makes for a frame with an
+// all-zero effects record (Flip and Invert only run when set, Resize only with a size).
 void BM_NeutralSequence(benchmark::State& state) {
     transform::TransformImage image;
     std::vector<uint8_t> out(kBytes);
@@ -92,7 +93,8 @@ void BM_NeutralSequence(benchmark::State& state) {
 }
 
 // The neutral sequence without FilterBlur and FilterSharpen (which convolve even at level 0):
-// the share of the exchange, colour and geometry operations.
+// the share of the exchange and colour operations. Like the program with an all-zero effects
+// record, it calls no Flip, Invert or Resize.
 void BM_NeutralSequenceWithoutFilters(benchmark::State& state) {
     transform::TransformImage image;
     std::vector<uint8_t> out(kBytes);
@@ -105,10 +107,6 @@ void BM_NeutralSequenceWithoutFilters(benchmark::State& state) {
         transform::red(image, 0);
         transform::green(image, 0);
         transform::blue(image, 0);
-        transform::flip(image, 0);
-        transform::flip(image, -1);
-        transform::invert(image);
-        transform::resize(image, kWidth, kHeight, transform::ResampleMethodNone, 0);
         benchmark::DoNotOptimize(transform::getImage(image, out));
         benchmark::ClobberMemory();
     }

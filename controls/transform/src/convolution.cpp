@@ -241,6 +241,506 @@ void storeRow(const uint8_t* computed, const uint8_t* maskRow, size_t width, uin
     }
 }
 
+// ---- whole-number kernels -------------------------------------------------------------------
+
+// When the nine coefficients are whole numbers whose magnitudes add up to at most 128, every
+// product and every partial sum of the single-precision definition is a whole number of
+// magnitude at most 128 x 255 < 2^24. Floats hold such numbers exactly, so the definition's
+// sum is the exact integer sum, in any order, and it fits in 16 bits. These kernels (all
+// tables but the isotropic ones, and blur and sharpen wherever the centre weight is whole,
+// level 0 included) are summed in 16-bit integer lanes; only the step from the sum to the
+// byte remains, and it is either the definition itself or a multiplication checked against
+// the definition for every sum the kernel can produce.
+
+constexpr int32_t kMaxWholeMagnitude = 128;
+
+// How the row functions turn a whole-number sum into the output byte.
+enum class SumToByte {
+    Direct,        // scale 1 and bias 0: the sum held to 0..255
+    MultiplyHigh,  // (max(sum, 0) x multiplier) >> (16 + shift), held to 255
+};
+
+struct WholeKernel {
+    int16_t weights[9];
+    // The eight weights around the centre are equal (blur, sharpen, some tables): the sum is
+    // then ringWeight x (sum of all nine) + centreExcess x centre.
+    bool ring;
+    int16_t ringWeight;
+    int16_t centreExcess;
+    int32_t highestSum;  // the largest sum the weights can give
+    float scale;
+    float bias;
+    SumToByte mapping;
+    uint16_t multiplier;
+    int shift;
+};
+
+// The byte the definition gives for a channel whose weighted sum is `sum`: sum x scale + bias
+// in single precision, 0 below 0, 255 above 255, else truncated toward zero.
+uint8_t byteOfSum(int32_t sum, float scale, float bias) {
+    const float v = static_cast<float>(sum) * scale + bias;
+    if (v < 0.0f) {
+        return 0;
+    }
+    return v > 255.0f ? uint8_t{255} : static_cast<uint8_t>(static_cast<int32_t>(v));
+}
+
+// Whether every coefficient is a whole number and their magnitudes add up to at most
+// kMaxWholeMagnitude; fills the weights and the largest possible sum.
+bool wholeWeights(const ConvolutionKernel& kernel, WholeKernel& whole) {
+    int32_t magnitude = 0;
+    whole.highestSum = 0;
+    for (size_t k = 0; k < 9; ++k) {
+        const float c = kernel.c[k];
+        if (!(std::fabs(c) <= static_cast<float>(kMaxWholeMagnitude)) || c != std::trunc(c)) {
+            return false;
+        }
+        const auto weight = static_cast<int32_t>(c);
+        magnitude += std::abs(weight);
+        whole.highestSum += weight > 0 ? 255 * weight : 0;
+        whole.weights[k] = static_cast<int16_t>(weight);
+    }
+    whole.ring = true;
+    for (size_t k = 1; k < 9; ++k) {
+        whole.ring = whole.ring && (k == 4 || whole.weights[k] == whole.weights[0]);
+    }
+    whole.ringWeight = whole.weights[0];
+    whole.centreExcess = static_cast<int16_t>(whole.weights[4] - whole.weights[0]);
+    return magnitude <= kMaxWholeMagnitude;
+}
+
+// The byte a multiplier and shift give for a sum, as the vector lanes compute it.
+int32_t multiplyHighByte(int32_t sum, uint32_t multiplier, int shift) {
+    const int32_t lane = (std::max(sum, 0) * static_cast<int32_t>(multiplier)) >> (16 + shift);
+    return std::min(lane, 255);
+}
+
+// Whether the multiplier and shift give the definition's byte for every sum from 0 to
+// `top`, and keep every lane up to the highest sum below 2^15 (the lanes are packed as
+// signed 16-bit values).
+bool multiplierMatches(const WholeKernel& whole, uint32_t multiplier, int shift, int32_t top) {
+    if (multiplier == 0 || multiplier > 0xFFFF ||
+        ((int64_t{whole.highestSum} * multiplier) >> (16 + shift)) > 0x7FFF) {
+        return false;
+    }
+    for (int32_t sum = 0; sum <= top; ++sum) {
+        if (multiplyHighByte(sum, multiplier, shift) != byteOfSum(sum, whole.scale, 0.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Looks for a multiplier and shift that give the definition's byte for every sum the kernel
+// can produce. With a positive scale and bias 0 the definition gives 0 for every sum up to 0,
+// and its byte never falls as the sum grows (rounding the product is monotonic), like the
+// multiplication's; so checking the sums from 0 up to the first one that gives 255 covers
+// all of them. The most precise multipliers are tried: those of the largest shift that fits
+// 16 bits, and of the shift below it.
+bool findMultiplyHigh(WholeKernel& whole) {
+    if (!(whole.scale > 0.0f) || !std::isfinite(whole.scale) || whole.bias != 0.0f) {
+        return false;
+    }
+    int32_t top = 0;
+    while (top < whole.highestSum && byteOfSum(top, whole.scale, 0.0f) < 255) {
+        ++top;
+    }
+    int triedShifts = 0;
+    for (int shift = 15; shift >= 0 && triedShifts < 2; --shift) {
+        const double exact = std::ldexp(static_cast<double>(whole.scale), 16 + shift);
+        if (exact >= 65535.0) {
+            continue;
+        }
+        ++triedShifts;
+        const auto nearest = static_cast<uint32_t>(std::ceil(exact));
+        for (uint32_t multiplier : {nearest, nearest - 1, nearest + 1}) {
+            if (multiplierMatches(whole, multiplier, shift, top)) {
+                whole.multiplier = static_cast<uint16_t>(multiplier);
+                whole.shift = shift;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The whole-number form of a kernel with the given scale, or false when the kernel is not
+// whole or no exact integer step from sum to byte was found (the float rows take it then).
+bool wholeKernel(const ConvolutionKernel& kernel, float scale, WholeKernel& whole) {
+    if (!wholeWeights(kernel, whole)) {
+        return false;
+    }
+    whole.scale = scale;
+    whole.bias = kernel.bias;
+    if (scale == 1.0f && kernel.bias == 0.0f) {
+        whole.mapping = SumToByte::Direct;  // sum x 1 + 0 is the sum itself
+        return true;
+    }
+    whole.mapping = SumToByte::MultiplyHigh;
+    return findMultiplyHigh(whole);
+}
+
+// Widens one stored row into 16-bit lanes with one repeated pixel on either side: slot 4 + j
+// holds byte j of the row.
+void widenRowToWords(const uint8_t* row, size_t rowBytes, int16_t* out) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; j + 16 <= rowBytes; j += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j + 4), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j + 12), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; j < rowBytes; ++j) {
+        out[j + 4] = row[j];
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        out[k] = row[k];
+        out[rowBytes + 4 + k] = row[rowBytes - 4 + k];
+    }
+}
+
+// The exact weighted sum of one lane from the widened rows below, at and above it.
+int32_t wholeSum(const int16_t* below, const int16_t* middle, const int16_t* above,
+                 const int16_t (&weights)[9]) {
+    const int16_t* rows[3] = {below, middle, above};
+    int32_t sum = 0;
+    for (size_t k = 0; k < 9; ++k) {
+        sum += weights[k] * rows[k / 3][4 * (k % 3)];
+    }
+    return sum;
+}
+
+// Pixels [first, width) of a row, one lane at a time, with the definition's step from sum
+// to byte; pixels outside the mask and byte 3 keep their value.
+void convolveWholePixels(const int16_t* below, const int16_t* middle, const int16_t* above,
+                         size_t first, size_t width, const WholeKernel& kernel,
+                         const uint8_t* maskRow, uint8_t* row) {
+    for (size_t x = first; x < width; ++x) {
+        if (maskRow && maskRow[x] == 0) {
+            continue;
+        }
+        for (size_t j = 4 * x; j < 4 * x + 3; ++j) {
+            const int32_t sum = wholeSum(below + j, middle + j, above + j, kernel.weights);
+            row[j] = byteOfSum(sum, kernel.scale, kernel.bias);
+        }
+    }
+}
+
+using WholeRowFunction = void (*)(const int16_t*, const int16_t*, const int16_t*, size_t,
+                                  const WholeKernel&, const uint8_t*, uint8_t*);
+
+#if !defined(__SSE2__)
+void convolveWholeRowScalar(const int16_t* below, const int16_t* middle, const int16_t* above,
+                            size_t width, const WholeKernel& kernel, const uint8_t* maskRow,
+                            uint8_t* row) {
+    convolveWholePixels(below, middle, above, 0, width, kernel, maskRow, row);
+}
+#endif
+
+#if defined(__SSE2__)
+
+// Eight lanes of sums.
+__m128i wholeSumsSse2(const int16_t* below, const int16_t* middle, const int16_t* above,
+                      const __m128i (&w)[9]) {
+    auto at = [](const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    __m128i sum = _mm_mullo_epi16(w[0], at(below));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(w[1], at(below + 4)));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(w[2], at(below + 8)));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(w[3], at(middle)));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(w[4], at(middle + 4)));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(w[5], at(middle + 8)));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(w[6], at(above)));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(w[7], at(above + 4)));
+    return _mm_add_epi16(sum, _mm_mullo_epi16(w[8], at(above + 8)));
+}
+
+// Eight sums to eight bytes in 16-bit lanes; packing with unsigned saturation holds them to
+// 0..255.
+template <SumToByte kMapping>
+__m128i wholeBytesSse2(__m128i sums, __m128i multiplier, __m128i shift) {
+    if constexpr (kMapping == SumToByte::Direct) {
+        return sums;
+    } else {
+        const __m128i positive = _mm_max_epi16(sums, _mm_setzero_si128());
+        return _mm_srl_epi16(_mm_mulhi_epu16(positive, multiplier), shift);
+    }
+}
+
+// Four pixels at a time, the rest one lane at a time.
+template <SumToByte kMapping>
+void convolveWholeRowSse2(const int16_t* below, const int16_t* middle, const int16_t* above,
+                          size_t width, const WholeKernel& kernel, const uint8_t* maskRow,
+                          uint8_t* row) {
+    __m128i w[9];
+    for (size_t k = 0; k < 9; ++k) {
+        w[k] = _mm_set1_epi16(kernel.weights[k]);
+    }
+    const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(kernel.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(kernel.shift);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fourthBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    size_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const size_t j = 4 * x;
+        const __m128i low = wholeBytesSse2<kMapping>(
+            wholeSumsSse2(below + j, middle + j, above + j, w), multiplier, shift);
+        const __m128i high = wholeBytesSse2<kMapping>(
+            wholeSumsSse2(below + j + 8, middle + j + 8, above + j + 8, w), multiplier, shift);
+        const __m128i fresh = _mm_packus_epi16(low, high);
+        __m128i keep = fourthBytes;
+        if (maskRow) {
+            uint32_t weights;
+            std::memcpy(&weights, maskRow + x, 4);
+            __m128i words =
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(weights)), zero);
+            keep = _mm_or_si128(keep, _mm_cmpeq_epi32(_mm_unpacklo_epi16(words, zero), zero));
+        }
+        auto* target = reinterpret_cast<__m128i*>(row + j);
+        const __m128i kept = _mm_loadu_si128(target);
+        _mm_storeu_si128(target,
+                         _mm_or_si128(_mm_and_si128(keep, kept), _mm_andnot_si128(keep, fresh)));
+    }
+    convolveWholePixels(below, middle, above, x, width, kernel, maskRow, row);
+}
+
+#endif
+
+#if defined(TRANSFORM_AVX2_ROWS)
+
+__attribute__((target("avx2"))) inline __m256i wordsAt(const int16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Sixteen lanes of sums. The 16-bit lanes wrap around, but the true sum fits 16 bits, so
+// it comes out exact whatever the order of the steps.
+template <bool kRing>
+__attribute__((target("avx2"))) inline __m256i wholeSumsAvx2(const int16_t* below,
+                                                             const int16_t* middle,
+                                                             const int16_t* above,
+                                                             const __m256i (&w)[9]) {
+    if constexpr (kRing) {
+        __m256i all = _mm256_add_epi16(wordsAt(below), wordsAt(below + 4));
+        all = _mm256_add_epi16(all, wordsAt(below + 8));
+        all = _mm256_add_epi16(all, wordsAt(middle));
+        all = _mm256_add_epi16(all, wordsAt(middle + 4));
+        all = _mm256_add_epi16(all, wordsAt(middle + 8));
+        all = _mm256_add_epi16(all, wordsAt(above));
+        all = _mm256_add_epi16(all, wordsAt(above + 4));
+        all = _mm256_add_epi16(all, wordsAt(above + 8));
+        // w[0] holds the ring weight, w[1] the centre's excess over it.
+        return _mm256_add_epi16(_mm256_mullo_epi16(w[0], all),
+                                _mm256_mullo_epi16(w[1], wordsAt(middle + 4)));
+    } else {
+        __m256i sum = _mm256_mullo_epi16(w[0], wordsAt(below));
+        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(w[1], wordsAt(below + 4)));
+        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(w[2], wordsAt(below + 8)));
+        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(w[3], wordsAt(middle)));
+        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(w[4], wordsAt(middle + 4)));
+        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(w[5], wordsAt(middle + 8)));
+        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(w[6], wordsAt(above)));
+        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(w[7], wordsAt(above + 4)));
+        return _mm256_add_epi16(sum, _mm256_mullo_epi16(w[8], wordsAt(above + 8)));
+    }
+}
+
+template <SumToByte kMapping>
+__attribute__((target("avx2"))) inline __m256i wholeBytesAvx2(__m256i sums, __m256i multiplier,
+                                                              __m128i shift) {
+    if constexpr (kMapping == SumToByte::Direct) {
+        return sums;
+    } else {
+        const __m256i positive = _mm256_max_epi16(sums, _mm256_setzero_si256());
+        return _mm256_srl_epi16(_mm256_mulhi_epu16(positive, multiplier), shift);
+    }
+}
+
+// widenRowToWords with sixteen bytes per step.
+__attribute__((target("avx2"))) void widenRowToWordsAvx2(const uint8_t* row, size_t rowBytes,
+                                                         int16_t* out) {
+    size_t j = 0;
+    for (; j + 16 <= rowBytes; j += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + 4), _mm256_cvtepu8_epi16(bytes));
+    }
+    for (; j < rowBytes; ++j) {
+        out[j + 4] = row[j];
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        out[k] = row[k];
+        out[rowBytes + 4 + k] = row[rowBytes - 4 + k];
+    }
+}
+
+// Sums of the three rows at sixteen lanes from padded slot p.
+__attribute__((target("avx2"))) inline __m256i columnSumsAvx2(const int16_t* below,
+                                                              const int16_t* middle,
+                                                              const int16_t* above, size_t p) {
+    return _mm256_add_epi16(_mm256_add_epi16(wordsAt(below + p), wordsAt(middle + p)),
+                            wordsAt(above + p));
+}
+
+// Sixteen lanes of sums of a ring kernel from the column sums of their own slots (`here`,
+// the left neighbours) and of the next sixteen: the middle and right neighbours are the
+// column sums four and eight lanes on, taken from the two vectors.
+__attribute__((target("avx2"))) inline __m256i ringSumsAvx2(__m256i here, __m256i next,
+                                                            const int16_t* centre,
+                                                            __m256i ringWeight,
+                                                            __m256i centreExcess) {
+    const __m256i right = _mm256_permute2x128_si256(here, next, 0x21);
+    const __m256i middle = _mm256_alignr_epi8(right, here, 8);
+    const __m256i all = _mm256_add_epi16(_mm256_add_epi16(here, middle), right);
+    return _mm256_add_epi16(_mm256_mullo_epi16(ringWeight, all),
+                            _mm256_mullo_epi16(centreExcess, wordsAt(centre)));
+}
+
+// Ring kernels, eight pixels at a time: each column sum is made once and shared by the
+// three output lanes that use it.
+template <SumToByte kMapping>
+__attribute__((target("avx2"))) void convolveRingRowAvx2(const int16_t* below,
+                                                         const int16_t* middle,
+                                                         const int16_t* above, size_t width,
+                                                         const WholeKernel& kernel,
+                                                         const uint8_t* maskRow, uint8_t* row) {
+    const __m256i ringWeight = _mm256_set1_epi16(kernel.ringWeight);
+    const __m256i centreExcess = _mm256_set1_epi16(kernel.centreExcess);
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(kernel.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(kernel.shift);
+    const __m256i fourthBytes = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    size_t x = 0;
+    __m256i here = columnSumsAvx2(below, middle, above, 0);
+    for (; x + 8 <= width; x += 8) {
+        const size_t j = 4 * x;
+        const __m256i next = columnSumsAvx2(below, middle, above, j + 16);
+        const __m256i after = columnSumsAvx2(below, middle, above, j + 32);
+        const __m256i low = wholeBytesAvx2<kMapping>(
+            ringSumsAvx2(here, next, middle + j + 4, ringWeight, centreExcess), multiplier, shift);
+        const __m256i high = wholeBytesAvx2<kMapping>(
+            ringSumsAvx2(next, after, middle + j + 20, ringWeight, centreExcess), multiplier,
+            shift);
+        here = after;
+        const __m256i fresh = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        __m256i keep = fourthBytes;
+        if (maskRow) {
+            const __m256i weights = _mm256_cvtepu8_epi32(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(maskRow + x)));
+            keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(weights, _mm256_setzero_si256()));
+        }
+        auto* target = reinterpret_cast<__m256i*>(row + j);
+        _mm256_storeu_si256(target, _mm256_blendv_epi8(fresh, _mm256_loadu_si256(target), keep));
+    }
+    convolveWholePixels(below, middle, above, x, width, kernel, maskRow, row);
+}
+
+// Eight pixels at a time, the rest one lane at a time.
+template <SumToByte kMapping, bool kRing>
+__attribute__((target("avx2"))) void convolveWholeRowAvx2(const int16_t* below,
+                                                          const int16_t* middle,
+                                                          const int16_t* above, size_t width,
+                                                          const WholeKernel& kernel,
+                                                          const uint8_t* maskRow, uint8_t* row) {
+    __m256i w[9];
+    for (size_t k = 0; k < 9; ++k) {
+        w[k] = _mm256_set1_epi16(kernel.weights[k]);
+    }
+    if constexpr (kRing) {
+        w[0] = _mm256_set1_epi16(kernel.ringWeight);
+        w[1] = _mm256_set1_epi16(kernel.centreExcess);
+    }
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(kernel.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(kernel.shift);
+    const __m256i fourthBytes = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const size_t j = 4 * x;
+        const __m256i low = wholeBytesAvx2<kMapping>(
+            wholeSumsAvx2<kRing>(below + j, middle + j, above + j, w), multiplier, shift);
+        const __m256i high = wholeBytesAvx2<kMapping>(
+            wholeSumsAvx2<kRing>(below + j + 16, middle + j + 16, above + j + 16, w), multiplier,
+            shift);
+        // Packing works within 128-bit halves; the permutation puts the four quarters back
+        // in order.
+        const __m256i fresh = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        __m256i keep = fourthBytes;
+        if (maskRow) {
+            const __m256i weights = _mm256_cvtepu8_epi32(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(maskRow + x)));
+            keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(weights, _mm256_setzero_si256()));
+        }
+        auto* target = reinterpret_cast<__m256i*>(row + j);
+        _mm256_storeu_si256(target, _mm256_blendv_epi8(fresh, _mm256_loadu_si256(target), keep));
+    }
+    convolveWholePixels(below, middle, above, x, width, kernel, maskRow, row);
+}
+
+#endif
+
+using WidenFunction = void (*)(const uint8_t*, size_t, int16_t*);
+
+WidenFunction chooseWidenFunction() {
+#if defined(TRANSFORM_AVX2_ROWS)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2 && wideRowsAllowed) {
+        return widenRowToWordsAvx2;
+    }
+#endif
+    return widenRowToWords;
+}
+
+WholeRowFunction chooseWholeRowFunction(const WholeKernel& kernel) {
+    const bool direct = kernel.mapping == SumToByte::Direct;
+#if defined(TRANSFORM_AVX2_ROWS)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2 && wideRowsAllowed) {
+        if (kernel.ring) {
+            return direct ? convolveRingRowAvx2<SumToByte::Direct>
+                          : convolveRingRowAvx2<SumToByte::MultiplyHigh>;
+        }
+        return direct ? convolveWholeRowAvx2<SumToByte::Direct, false>
+                      : convolveWholeRowAvx2<SumToByte::MultiplyHigh, false>;
+    }
+#endif
+#if defined(__SSE2__)
+    return direct ? convolveWholeRowSse2<SumToByte::Direct>
+                  : convolveWholeRowSse2<SumToByte::MultiplyHigh>;
+#else
+    (void)direct;
+    return convolveWholeRowScalar;
+#endif
+}
+
+// The convolution of a whole-number kernel: three rows widened to 16 bits (a ring over the
+// stored rows); each output row is written straight into the image, whose row still holds
+// its original bytes for the fourth byte and the pixels outside the mask.
+ConvolveResult convolveWhole(uint8_t* pixels, const uint8_t* mask, size_t w, size_t h,
+                             const WholeKernel& kernel) {
+    const size_t rowBytes = 4 * w;
+    // Each slot holds the padded row and room for the vector rows to read sixteen lanes
+    // past it (never used in a result); slots start on 32-byte boundaries.
+    constexpr size_t kAlignWords = 16;
+    const size_t wideWords = (rowBytes + 8 + 2 * kAlignWords) / kAlignWords * kAlignWords;
+    std::unique_ptr<int16_t[]> wideRows(new (std::nothrow) int16_t[3 * wideWords + kAlignWords]());
+    if (!wideRows) {
+        return ConvolveResult::OutOfMemory;
+    }
+    const auto address = reinterpret_cast<uintptr_t>(wideRows.get());
+    int16_t* const slots = wideRows.get() + (-address / sizeof(int16_t)) % kAlignWords;
+    const WholeRowFunction row = chooseWholeRowFunction(kernel);
+    const WidenFunction widen = chooseWidenFunction();
+    auto slot = [&](size_t stored) { return slots + (stored % 3) * wideWords; };
+    widen(pixels, rowBytes, slot(0));
+    for (size_t y = 0; y < h; ++y) {
+        if (y + 1 < h) {
+            widen(pixels + (y + 1) * rowBytes, rowBytes, slot(y + 1));
+        }
+        const int16_t* below = slot(y == 0 ? 0 : y - 1);
+        const int16_t* above = slot(y + 1 < h ? y + 1 : y);
+        row(below, slot(y), above, w, kernel, mask ? mask + y * w : nullptr, pixels + y * rowBytes);
+    }
+    return ConvolveResult::Done;
+}
+
 RowFunction chooseRowFunction() {
 #if defined(TRANSFORM_AVX2_ROWS)
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
@@ -267,6 +767,11 @@ ConvolveResult convolve3x3(uint8_t* pixels, const uint8_t* mask, int32_t width, 
     }
     const size_t w = static_cast<size_t>(width);
     const size_t h = static_cast<size_t>(height);
+    const float scale = 1.0f / kernel->divisor;
+    WholeKernel whole;
+    if (wholeKernel(*kernel, scale, whole)) {
+        return convolveWhole(pixels, mask, w, h, whole);
+    }
     const size_t rowBytes = 4 * w;
     const size_t wideFloats = rowBytes + 8;
     // Three widened rows (a ring over the stored rows) and one computed row. Each row is
@@ -277,7 +782,6 @@ ConvolveResult convolve3x3(uint8_t* pixels, const uint8_t* mask, int32_t width, 
         return ConvolveResult::OutOfMemory;
     }
     const RowFunction row = chooseRowFunction();
-    const float scale = 1.0f / kernel->divisor;
     auto slot = [&](size_t stored) { return wideRows.get() + (stored % 3) * wideFloats; };
     widenRow(pixels, rowBytes, slot(0));
     for (size_t y = 0; y < h; ++y) {

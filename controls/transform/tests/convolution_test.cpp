@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -91,36 +92,113 @@ TEST(KernelFilters, UniformImageKeptBySmoothingAndSharpeningBlackenedByEdgeDetec
     }
 }
 
+// Expects every byte of `image` to be the definition's result on `original`: channels 0 to 2
+// of selected pixels convolved, everything else as it was.
+void expectConvolved(const TransformImage& image, const TransformImage& original,
+                     const transform::ConvolutionKernel& kernel, const uint8_t* mask,
+                     const std::string& what) {
+    int mismatches = 0;
+    for (int32_t y = 0; y < image.height && mismatches < 5; ++y) {
+        for (int32_t x = 0; x < image.width && mismatches < 5; ++x) {
+            const Pixel got = fixture::pixel(image, x, y);
+            Pixel expected = fixture::pixel(original, x, y);
+            if (!mask || mask[static_cast<size_t>(y) * image.width + x] != 0) {
+                for (int c = 0; c < 3; ++c) {
+                    expected[c] = referenceConvolve(original, kernel, x, y, c);
+                }
+            }
+            if (got != expected) {
+                ++mismatches;
+                ADD_FAILURE() << what << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// The engine sums whole-number kernels in integer lanes (ring kernels by shared column sums)
+// and turns sums into bytes by a checked multiplication; the other kernels go through float
+// lanes. Every path, on both vector widths, with 8-pixel blocks and tails, must give the
+// definition's bytes.
 TEST(KernelFilters, EngineMatchesDefinitionOnEveryPixelIncludingEdges) {
     using namespace transform;
     const ConvolutionKernel kernels[] = {
         {{-1, 0, 1, -1.41421354f, 0, 1.41421354f, -1, 0, 1}, 1, 0},  // IsotropicVertical
         {{1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0},                        // LowPassLow
+        {{1, 1, 1, 1, 2, 1, 1, 1, 1}, 10, 0},                        // LowPassMedium (ring)
         {{1, 1, 1, 1, 13.6000004f, 1, 1, 1, 1}, 21.6000004f, 0},     // blur level 37
+        {{1, 1, 1, 1, 21, 1, 1, 1, 1}, 29, 0},                       // blur level 0
+        {{1, 1, 1, 1, 11, 1, 1, 1, 1}, 19, 0},                       // blur level 50
+        {{-1, -1, -1, -1, 32, -1, -1, -1, -1}, 24, 0},               // sharpen level 0
+        {{-1, -1, -1, -1, 9, -1, -1, -1, -1}, 1, 0},                 // HighPassHigh
         {{-1, 2, -1, -1, 2, -1, -1, 2, -1}, 1, 0},                   // LineDetectionVertical
+        {{0, 1, 0, 1, -4, 1, 0, 1, 0}, 1, 0},                        // LaplasHigh
+        {{14, 14, 14, 14, 16, 14, 14, 14, 14}, 128, 0},              // magnitudes adding up to 128
+        {{16, 16, -16, 16, 0, 16, 16, 16, 16}, 97, 0},               // sums from -4080 to 28560
+        {{-16, -16, -16, -16, 1, -16, -16, -16, -16}, 1, 0},         // 129: float lanes
+        {{1, 1, 1, 1, 21, 1, 1, 1, 1}, 29, 0.5f},                    // whole weights with a bias
+        {{1, 1, 1, 1, 21, 1, 1, 1, 1}, -29, 255},                    // negative scale
+        {{1, 1, 1, 1, 21, 1, 1, 1, 1}, 7, 0},                        // sums far above 255
         {{0.5f, -3, 0, 1, 2.25f, 0, 0, 0.1f, 0}, 3, 7.5f},           // any weights and bias
     };
-    // Both row paths (the widest vectors and the baseline ones), four pixels at a time with
-    // a tail of three or of one pixel.
+    const std::pair<int32_t, int32_t> sizes[] = {{2, 2}, {7, 5}, {9, 3}, {17, 4}, {35, 3}};
     for (bool wide : {true, false}) {
         transform::allowWideConvolutionRows(wide);
-        for (const auto& kernel : kernels) {
-            for (const auto& [w, h] : {std::pair{7, 5}, std::pair{9, 3}}) {
+        for (size_t k = 0; k < std::size(kernels); ++k) {
+            for (const auto& [w, h] : sizes) {
                 const TransformImage original = fixture::noiseImage(w, h, 99);
                 TransformImage image = fixture::noiseImage(w, h, 99);
-                ASSERT_EQ(convolve3x3(image.pixels.get(), nullptr, w, h, &kernel),
+                ASSERT_EQ(convolve3x3(image.pixels.get(), nullptr, w, h, &kernels[k]),
                           ConvolveResult::Done);
-                for (int32_t y = 0; y < h; ++y) {
-                    for (int32_t x = 0; x < w; ++x) {
-                        for (int c = 0; c < 3; ++c) {
-                            EXPECT_EQ(fixture::pixel(image, x, y)[c],
-                                      referenceConvolve(original, kernel, x, y, c))
-                                << x << "," << y << " channel " << c << (wide ? " wide" : "");
-                        }
-                        EXPECT_EQ(fixture::pixel(image, x, y)[3],
-                                  fixture::pixel(original, x, y)[3]);
-                    }
+                expectConvolved(image, original, kernels[k], nullptr,
+                                "kernel " + std::to_string(k) + " on " + std::to_string(w) + "x" +
+                                    std::to_string(h) + (wide ? " wide" : ""));
+            }
+        }
+    }
+    transform::allowWideConvolutionRows(true);
+}
+
+// Blur and sharpen at every whole level, on noise and on 3-pixel stripes of every value (the
+// flat sums where single-precision rounding decides), with and without a mask.
+TEST(FilterBlurAndSharpen, EveryWholeLevelMatchesTheDefinition) {
+    const auto stripes = fixture::makeImageWith(3 * 256, 3, [](int32_t x, int32_t) {
+        const auto v = static_cast<uint8_t>(x / 3);
+        return Pixel{v, static_cast<uint8_t>(v + 85), static_cast<uint8_t>(255 - v), 40};
+    });
+    const auto noise = fixture::noiseImage(37, 6, 17);
+    std::vector<uint8_t> mask(noise.pixelCount());
+    for (size_t i = 0; i < mask.size(); ++i) {
+        mask[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : i % 5);
+    }
+    for (bool wide : {true, false}) {
+        transform::allowWideConvolutionRows(wide);
+        for (int level = 0; level <= 100; ++level) {
+            for (bool blur : {true, false}) {
+                // The kernel as the filters define it, built here independently.
+                const double centre =
+                    blur ? (1.0 - level * 0.01) * 20.0 + 1.0 : (1.0 - level * 0.01) * 23.0 + 9.0;
+                const float ring = blur ? 1.0f : -1.0f;
+                transform::ConvolutionKernel kernel{
+                    {ring, ring, ring, ring, 0, ring, ring, ring, ring},
+                    static_cast<float>(blur ? centre + 8.0 : centre - 8.0),
+                    0.0f};
+                kernel.c[4] = static_cast<float>(centre);
+                auto run = [&](TransformImage& image) {
+                    return blur ? transform::filterBlur(image, level)
+                                : transform::filterSharpen(image, level);
+                };
+                const std::string what = std::string(blur ? "blur " : "sharpen ") +
+                                         std::to_string(level) + (wide ? " wide" : "");
+                for (const TransformImage* source : {&stripes, &noise}) {
+                    TransformImage image = fixture::makeImage(source->width, source->height);
+                    std::memcpy(image.pixels.get(), source->pixels.get(), source->byteCount());
+                    ASSERT_EQ(run(image), FilterStatus::Ok);
+                    expectConvolved(image, *source, kernel, nullptr, what);
                 }
+                TransformImage masked = fixture::noiseImage(37, 6, 17);
+                fixture::setMask(masked, mask);
+                ASSERT_EQ(run(masked), FilterStatus::Ok);
+                expectConvolved(masked, noise, kernel, mask.data(), what + " masked");
             }
         }
     }
