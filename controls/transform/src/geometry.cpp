@@ -329,24 +329,11 @@ uint8_t bicubicSample(double x, double y, const uint8_t* data, int32_t width, in
     if (std::isnan(x) || std::isnan(y)) {
         return 0;
     }
-    // Positions far outside the image fall back before the conversion to integers.
-    if (!(x > -2.0 && y > -2.0 && x < static_cast<double>(width) + 1.0 &&
-          y < static_cast<double>(height) + 1.0)) {
+    const auto cell = sampleCell(x, y, width, height);
+    if (!cell) {
         return fallback;
     }
-    auto ix = static_cast<int32_t>(std::floor(x));
-    auto iy = static_cast<int32_t>(std::floor(y));
-    if (ix == width - 1) {
-        ix = width - 2;
-        x -= 1.0;
-    }
-    if (iy == height - 1) {
-        iy = height - 2;
-        y -= 1.0;
-    }
-    if (ix < 0 || ix + 1 >= width || iy < 0 || iy + 1 >= height) {
-        return fallback;
-    }
+    const auto [ix, iy, fx, fy] = *cell;
     auto f = [&](int32_t column, int32_t row) {
         column = std::clamp(column, 0, width - 1);
         row = std::clamp(row, 0, height - 1);
@@ -371,7 +358,7 @@ uint8_t bicubicSample(double x, double y, const uint8_t* data, int32_t width, in
     }
     double coefficients[4][4];
     bicubicCoefficients(value, dt, du, dtu, coefficients);
-    return clampToByte(evaluatePatch(coefficients, x - ix, y - iy));
+    return clampToByte(evaluatePatch(coefficients, fx, fy));
 }
 
 bool resample(const uint8_t* source, int32_t width, int32_t height, uint8_t* target,

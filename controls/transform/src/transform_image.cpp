@@ -41,15 +41,11 @@ void releaseImage(TransformImage& image) {
     image.height = 0;
 }
 
-uint8_t bilinearSampleOrDefault(double x, double y, const uint8_t* data, int32_t width,
-                                int32_t height, int channel, int stride, uint8_t fallback) {
-    if (std::isnan(x) || std::isnan(y)) {
-        return 0;
-    }
-    // Positions far outside the image fall back before the conversion to integers.
+std::optional<SampleCell> sampleCell(double x, double y, int32_t width, int32_t height) {
+    // Positions far outside the image fall out before the conversion to integers.
     if (!(x > -2.0 && y > -2.0 && x < static_cast<double>(width) + 1.0 &&
           y < static_cast<double>(height) + 1.0)) {
-        return fallback;
+        return std::nullopt;
     }
     auto ix = static_cast<int32_t>(std::floor(x));
     auto iy = static_cast<int32_t>(std::floor(y));
@@ -62,10 +58,21 @@ uint8_t bilinearSampleOrDefault(double x, double y, const uint8_t* data, int32_t
         y -= 1.0;
     }
     if (ix < 0 || ix + 1 >= width || iy < 0 || iy + 1 >= height) {
+        return std::nullopt;
+    }
+    return SampleCell{ix, iy, x - ix, y - iy};
+}
+
+uint8_t bilinearSampleOrDefault(double x, double y, const uint8_t* data, int32_t width,
+                                int32_t height, int channel, int stride, uint8_t fallback) {
+    if (std::isnan(x) || std::isnan(y)) {
+        return 0;
+    }
+    const auto cell = sampleCell(x, y, width, height);
+    if (!cell) {
         return fallback;
     }
-    const double fx = x - ix;
-    const double fy = y - iy;
+    const auto [ix, iy, fx, fy] = *cell;
     auto at = [&](int32_t col, int32_t row) {
         return static_cast<double>(data[(static_cast<size_t>(row) * static_cast<size_t>(width) +
                                          static_cast<size_t>(col)) *

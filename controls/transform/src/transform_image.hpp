@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace transform {
 
@@ -76,6 +77,18 @@ inline uint8_t clampIntToByte(int64_t value) {
 
 // Releases pixels and mask and sets the size to 0.
 void releaseImage(TransformImage& image);
+
+// The cell of the sample grid that position (x, y) falls in: its lower-left pixel (ix, iy)
+// and the position's fractions within it. A position on the last column or row moves back
+// into the cell before it, with the position. Nothing for positions outside the image or
+// not a number.
+struct SampleCell {
+    int32_t ix;
+    int32_t iy;
+    double fx;
+    double fy;
+};
+std::optional<SampleCell> sampleCell(double x, double y, int32_t width, int32_t height);
 
 // One byte channel sampled bilinearly at (x, y), x a column and y a buffer row, truncated
 // toward zero; `fallback` outside the image, 0 for a position that is not a number.
