@@ -1,7 +1,6 @@
 // The ImageCodec object: IImageCodec (and IDispatch over its table) on one codec::Codec,
 // which keeps the writer settings and the GIF frame cache for the object's life. Every
 // member checks its arguments, so a bad path or array gives success False, never a crash.
-#include <atomic>
 #include <new>
 #include <optional>
 
@@ -10,7 +9,7 @@
 #include "codec/codec.h"
 #include "controls/byte_array.hpp"
 #include "controls/component_server.hpp"
-#include "controls/module.hpp"
+#include "controls/dispatch_object.hpp"
 
 namespace quarvo::imagecodec {
 
@@ -30,31 +29,10 @@ HRESULT guarded(Body&& body) noexcept {
     }
 }
 
-class ImageCodec final : public IImageCodec {
+class ImageCodec final : public controls::DispatchObject<ImageCodec, IImageCodec> {
   public:
-    ImageCodec() { controls::module::objectCreated(); }
-    ~ImageCodec() { controls::module::objectDestroyed(); }
-    ImageCodec(const ImageCodec&) = delete;
-    ImageCodec& operator=(const ImageCodec&) = delete;
-
-    static HRESULT create(IUnknown* outer, REFIID riid, void** object);
-
-    // ---- IUnknown -----------------------------------------------------------------------
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override;
-
-    // ---- IDispatch ----------------------------------------------------------------------
-    HRESULT GetTypeInfoCount(UINT* count) override;
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        return com::getIDsOfNames(kImageCodecInterface, names, count, ids);
-    }
-    HRESULT Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* excepInfo, UINT* argErr) override {
-        return com::invoke(kImageCodecInterface, static_cast<IImageCodec*>(this), member, flags,
-                           params, result, excepInfo, argErr);
-    }
+    static const com::InterfaceInfo& dispatchInfo() { return kImageCodecInterface; }
+    static const com::InterfaceInfo* eventInfo() { return nullptr; }
 
     // ---- IImageCodec --------------------------------------------------------------------
     HRESULT LoadFile(BSTR path, SAFEARRAY** image, VARIANT_BOOL* success) override;
@@ -108,63 +86,8 @@ class ImageCodec final : public IImageCodec {
                            VARIANT_BOOL* success);
     HRESULT save(codec::Format format, SAFEARRAY** image, BSTR path, VARIANT_BOOL* success);
 
-    std::atomic<ULONG> references_{0};
     codec::Codec codec_;
 };
-
-HRESULT ImageCodec::create(IUnknown* outer, REFIID riid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
-    *object = nullptr;
-    if (outer != nullptr) {
-        return CLASS_E_NOAGGREGATION;
-    }
-    auto* codec = new (std::nothrow) ImageCodec;
-    if (codec == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    codec->AddRef();
-    const HRESULT hr = codec->QueryInterface(riid, object);
-    codec->Release();
-    return hr;
-}
-
-HRESULT ImageCodec::QueryInterface(REFIID riid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IImageCodec) {
-        *object = static_cast<IImageCodec*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG ImageCodec::Release() {
-    const ULONG count = --references_;
-    if (count == 0) {
-        delete this;
-    }
-    return count;
-}
-
-HRESULT ImageCodec::GetTypeInfoCount(UINT* count) {
-    if (count == nullptr) {
-        return E_POINTER;
-    }
-    *count = 0;
-    return S_OK;
-}
-
-HRESULT ImageCodec::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info != nullptr) {
-        *info = nullptr;
-    }
-    return E_NOTIMPL;
-}
 
 HRESULT ImageCodec::deliver(const std::optional<codec::Image>& loaded, SAFEARRAY** image,
                             VARIANT_BOOL* success) {

@@ -1,5 +1,5 @@
-// The frame of the library's plain classes: reference counting, IDispatch served from the
-// class's member table, and an optional connection point for its events.
+// The frame of a component's plain classes (not controls): reference counting, IDispatch
+// served from the class's member table, and an optional connection point for its events.
 #pragma once
 
 #include <atomic>
@@ -11,22 +11,22 @@
 #include "controls/connection_point.hpp"
 #include "controls/module.hpp"
 
-namespace activeffmpeg {
+namespace controls {
 
-// Derived provides `static const com::InterfaceInfo& dispatchInfo()` and, when it fires
-// events, `static const com::InterfaceInfo* eventInfo()` (else null).
+// Derived provides `static const com::InterfaceInfo& dispatchInfo()` and
+// `static const com::InterfaceInfo* eventInfo()` (null when it fires no events).
 template <class Derived, class Interface>
 class DispatchObject : public Interface, public IConnectionPointContainer {
   public:
     DispatchObject() {
         if (const com::InterfaceInfo* events = Derived::eventInfo()) {
-            connectionPoint_ = std::make_unique<controls::ConnectionPoint>(
+            connectionPoint_ = std::make_unique<ConnectionPoint>(
                 static_cast<Interface*>(this), static_cast<IConnectionPointContainer*>(this),
                 events->iid);
         }
-        controls::module::objectCreated();
+        module::objectCreated();
     }
-    virtual ~DispatchObject() { controls::module::objectDestroyed(); }
+    virtual ~DispatchObject() { module::objectDestroyed(); }
     DispatchObject(const DispatchObject&) = delete;
     DispatchObject& operator=(const DispatchObject&) = delete;
 
@@ -119,11 +119,11 @@ class DispatchObject : public Interface, public IConnectionPointContainer {
     }
 
   protected:
-    controls::ConnectionPoint* events() { return connectionPoint_.get(); }
+    ConnectionPoint* events() { return connectionPoint_.get(); }
 
   private:
     std::atomic<ULONG> references_{0};
-    std::unique_ptr<controls::ConnectionPoint> connectionPoint_;
+    std::unique_ptr<ConnectionPoint> connectionPoint_;
 };
 
-}  // namespace activeffmpeg
+}  // namespace controls
