@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "controls/safearray_out.hpp"
+#include "controls/byte_array.hpp"
 
 namespace quarvo::utility {
 
@@ -13,26 +13,14 @@ uint64_t extentOf(const SAFEARRAY* array, UINT dim) {
     return array->rgsabound[array->cDims - dim].cElements;
 }
 
-bool holdsBytes(SAFEARRAY* array) {
-    VARTYPE type = VT_EMPTY;
-    return SUCCEEDED(SafeArrayGetVartype(array, &type)) && type == VT_UI1 && array->cbElements == 1;
-}
-
 }  // namespace
 
 std::optional<ImageBuffer> attachImage(SAFEARRAY* array) {
-    if (array == nullptr || array->cDims != 3 || !holdsBytes(array) || array->pvData == nullptr) {
+    const auto view = controls::readByteArray(array);
+    if (!view || view->channels != 4 || view->width < 2 || view->height < 2) {
         return std::nullopt;
     }
-    const uint64_t channels = extentOf(array, 1);
-    const uint64_t width = extentOf(array, 2);
-    const uint64_t height = extentOf(array, 3);
-    // Each extent is below 2^32, so the product of the two cannot overflow 64 bits.
-    if (channels != 4 || width < 2 || height < 2 || width * height > kMaxImageBytes / 4) {
-        return std::nullopt;
-    }
-    return ImageBuffer{static_cast<uint8_t*>(array->pvData), static_cast<int64_t>(width),
-                       static_cast<int64_t>(height)};
+    return ImageBuffer{view->data, view->width, view->height};
 }
 
 std::optional<ImageBuffer> attachImage(SAFEARRAY* const* slot) {
@@ -40,12 +28,7 @@ std::optional<ImageBuffer> attachImage(SAFEARRAY* const* slot) {
 }
 
 SAFEARRAY* createImageArray(int64_t width, int64_t height) {
-    if (width < 1 || height < 1 || width * height > static_cast<int64_t>(kMaxImageBytes / 4)) {
-        return nullptr;
-    }
-    const SAFEARRAYBOUND bounds[3] = {
-        {4, 0}, {static_cast<ULONG>(width), 0}, {static_cast<ULONG>(height), 0}};
-    return SafeArrayCreate(VT_UI1, 3, bounds);
+    return controls::createByteArray(4, width, height);
 }
 
 ImageBuffer bufferOf(SAFEARRAY* created) {
@@ -68,15 +51,6 @@ uint64_t arrayByteSize(const SAFEARRAY* array) {
         size *= extent;
     }
     return size;
-}
-
-void storeOutArray(SAFEARRAY** slot, SAFEARRAY* result) {
-    if (slot == nullptr) {
-        SafeArrayDestroy(result);
-        return;
-    }
-    controls::ReleaseSafeArrayOut(slot);
-    *slot = result;
 }
 
 }  // namespace quarvo::utility

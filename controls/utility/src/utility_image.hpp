@@ -8,12 +8,9 @@
 #include <optional>
 
 #include "comlite/comlite.h"
+#include "controls/byte_array.hpp"
 
 namespace quarvo::utility {
-
-// The largest image byte count a caller's array may claim; larger descriptors count as
-// invalid, so every pixel count below fits in 32 bits.
-inline constexpr uint64_t kMaxImageBytes = uint64_t{1} << 32;
 
 // CreateImage and CreateImageEx accept widths and heights in 1 to this value.
 inline constexpr int64_t kMaxCreateSide = 31999;
@@ -50,13 +47,8 @@ ImageBuffer bufferOf(SAFEARRAY* created);
 // Element size times the product of every extent, saturating at UINT64_MAX; 0 for null.
 uint64_t arrayByteSize(const SAFEARRAY* array);
 
-// Replaces the caller's out array with `result`: whatever the slot held is destroyed first
-// (the out-array rule). Building the result before this keeps an input that shares the
-// out variable readable until it is no longer needed.
-void storeOutArray(SAFEARRAY** slot, SAFEARRAY* result);
+using controls::storeOutArray;
 
-inline VARIANT_BOOL toVariantBool(bool value) {
-    return value ? VARIANT_TRUE : VARIANT_FALSE;
-}
+using controls::toVariantBool;
 
 }  // namespace quarvo::utility
