@@ -5,24 +5,6 @@
 
 namespace quarvo::view {
 
-std::optional<ByteArray3> byteArray3(SAFEARRAY* array) {
-    if (array == nullptr || array->cDims != 3 || array->cbElements != 1 ||
-        array->pvData == nullptr) {
-        return std::nullopt;
-    }
-    VARTYPE type = VT_EMPTY;
-    if (FAILED(SafeArrayGetVartype(array, &type)) || type != VT_UI1) {
-        return std::nullopt;
-    }
-    // The descriptor stores the bounds last dimension first.
-    ByteArray3 result;
-    result.channels = array->rgsabound[2].cElements;
-    result.width = array->rgsabound[1].cElements;
-    result.height = array->rgsabound[0].cElements;
-    result.data = static_cast<const uint8_t*>(array->pvData);
-    return result;
-}
-
 Size2 aspectSize(int sourceWidth, int sourceHeight, double aspect) {
     const double f = sourceHeight * aspect;
     const double g = std::min(sourceWidth / f, 1.0);

@@ -13,18 +13,6 @@ namespace quarvo::view {
 // Largest image the view takes, in pixels (a 16384 × 16384 picture).
 inline constexpr int64_t kMaxImagePixels = int64_t{1} << 28;
 
-// The three extents of a byte array and its data.
-struct ByteArray3 {
-    int64_t channels = 0;
-    int64_t width = 0;
-    int64_t height = 0;
-    const uint8_t* data = nullptr;
-};
-
-// The extents and data of a three-dimensional array of single bytes; nothing for any other
-// array. Lower bounds are not looked at.
-std::optional<ByteArray3> byteArray3(SAFEARRAY* array);
-
 // The display size for a source of w × h pixels and a width-to-height aspect (used when
 // at least 0.001): the picture keeps its height scale, takes the ratio and never grows
 // beyond the source. Both sides are at least 2, so the resampling steps stay defined.

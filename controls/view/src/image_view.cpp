@@ -6,6 +6,7 @@
 #include <new>
 
 #include "comlite-qt/window_handle.hpp"
+#include "controls/byte_array.hpp"
 #include "controls/class_factory.hpp"
 #include "controls/safearray_out.hpp"
 #include "image_exchange.hpp"
@@ -119,7 +120,7 @@ ViewLook ImageView::look() const {
 }
 
 HRESULT ImageView::SetImage(SAFEARRAY** Image) {
-    const std::optional<ByteArray3> array = byteArray3(Image != nullptr ? *Image : nullptr);
+    const auto array = controls::readByteArray(Image != nullptr ? *Image : nullptr);
     if (!array || array->channels != 4 || array->width < 2 || array->height < 2 ||
         array->width * array->height > kMaxImagePixels) {
         clearImage();
@@ -154,7 +155,7 @@ HRESULT ImageView::SetMask(SAFEARRAY** Image) {
     if (!imagePresent()) {
         return S_OK;
     }
-    const std::optional<ByteArray3> array = byteArray3(Image != nullptr ? *Image : nullptr);
+    const auto array = controls::readByteArray(Image != nullptr ? *Image : nullptr);
     if (!array || array->channels != 1 || array->width != displayWidth_ ||
         array->height != displayHeight_) {
         return S_OK;
