@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "controls/byte_array.hpp"
 #include "paint_limits.hpp"
 #include "primitives.hpp"
 #include "raster_ops.hpp"
@@ -77,15 +78,12 @@ void putLayerOnRaster(QImage& raster, const PixelLayer& layer, bool blend) {
 }  // namespace
 
 bool viewImageArray(SAFEARRAY* array, ImageArrayView& view) {
-    if (!hasElements(array, VT_UI1, 1, 3) || extentOf(array, 1) != 4) {
+    const auto bytes = controls::readByteArray(array);
+    if (!bytes || bytes->channels != 4 || bytes->width < 2 || bytes->height < 2 ||
+        !rasterFits(bytes->width, bytes->height)) {
         return false;
     }
-    const int64_t width = extentOf(array, 2);
-    const int64_t height = extentOf(array, 3);
-    if (width < 2 || height < 2 || !rasterFits(width, height)) {
-        return false;
-    }
-    view = {static_cast<uint8_t*>(array->pvData), width, height};
+    view = {bytes->data, bytes->width, bytes->height};
     return true;
 }
 
