@@ -78,6 +78,15 @@ Rgb blockPattern() {
     return picture;
 }
 
+// The picture after Brightness(+10) once.
+Rgb twoByTwoBrighter() {
+    Rgb picture = twoByTwo();
+    for (uint8_t& byte : picture.bytes) {
+        byte = static_cast<uint8_t>(std::min(255, byte + 10));
+    }
+    return picture;
+}
+
 class ConvertControl : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -178,6 +187,29 @@ TEST_F(ConvertControl, NamesMapToTheirDispatchIdentifiers) {
         EXPECT_EQ(control->GetIDsOfNames(IID_NULL, names1, 1, 0, &id), S_OK);
         EXPECT_EQ(id, expected);
     }
+}
+
+// As the program creates it: by class identifier once its library is registered, used
+// through its own table.
+TEST_F(ConvertControl, CreatedByClassIdentifierAndCalledThroughItsTable) {
+    ASSERT_EQ(library.registerServer(), S_OK);
+    IImageConvert* created = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ImageConvert, nullptr, CLSCTX_ALL, IID_IImageConvert,
+                               reinterpret_cast<void**>(&created)),
+              S_OK);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->SetBrightness(10), S_OK);
+    LONG quality = 0;
+    EXPECT_EQ(created->put_JpegQuality(90), S_OK);
+    EXPECT_EQ(created->get_JpegQuality(&quality), S_OK);
+    EXPECT_EQ(quality, 90);
+    Bstr from(source);
+    Bstr to(folder.file("table.bmp"));
+    VARIANT_BOOL success = 7;
+    EXPECT_EQ(created->ConvertToBmp(from.get(), to.get(), &success), S_OK);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    EXPECT_EQ(convert_testing::readPicture(folder.file("table.bmp")), twoByTwoBrighter());
+    created->Release();
 }
 
 // ---- conversions with the real components ------------------------------------------------------
@@ -335,15 +367,6 @@ TEST_F(ConvertControl, TheTwoHundredFiftySeventhAdjustmentFailsUntilAConversionE
 }
 
 // ---- failures ---------------------------------------------------------------------------------
-
-// The picture after Brightness(+10) once.
-Rgb twoByTwoBrighter() {
-    Rgb picture = twoByTwo();
-    for (uint8_t& byte : picture.bytes) {
-        byte = static_cast<uint8_t>(std::min(255, byte + 10));
-    }
-    return picture;
-}
 
 TEST_F(ConvertControl, AMissingSourceFailsWritesNothingAndKeepsTheQueue) {
     ASSERT_EQ(queue(DISPID_SetBrightness, {longArg(10)}), S_OK);
