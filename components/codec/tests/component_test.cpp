@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using codec::testing::TempDir;
 using testing_support::arrayRef;
 using testing_support::callMethod;
-using testing_support::longArg;
+using testing_support::i4;
 
 // ---- owned object-model values ---------------------------------------------------------
 
@@ -209,8 +209,8 @@ TEST_F(CodecComponent, LoadFrameGivesTheCoalescedFrameOfAGif) {
 
     // By dispatch identifier: success is the result, the array comes back by reference.
     ArraySlot viaDispatch;
-    EXPECT_TRUE(callForSuccess(DISPID_LoadFrame,
-                               {bstrArg(file), longArg(2), arrayRef(&viaDispatch.array)}));
+    EXPECT_TRUE(
+        callForSuccess(DISPID_LoadFrame, {bstrArg(file), i4(2), arrayRef(&viaDispatch.array)}));
     const codec::Image frame2 = fromArray(viaDispatch.array);
     EXPECT_EQ(frame2.width, 320);
     EXPECT_EQ(frame2.height, 240);
@@ -258,10 +258,10 @@ TEST_F(CodecComponent, TruncatedGifGivesItsCompleteFrames) {
     EXPECT_LT(count, 31);
     const Bstr file(path);
     ArraySlot slot;
-    EXPECT_TRUE(callForSuccess(DISPID_LoadFrame,
-                               {bstrArg(file), longArg(count - 1), arrayRef(&slot.array)}));
+    EXPECT_TRUE(
+        callForSuccess(DISPID_LoadFrame, {bstrArg(file), i4(count - 1), arrayRef(&slot.array)}));
     EXPECT_FALSE(
-        callForSuccess(DISPID_LoadFrame, {bstrArg(file), longArg(count), arrayRef(&slot.array)}));
+        callForSuccess(DISPID_LoadFrame, {bstrArg(file), i4(count), arrayRef(&slot.array)}));
     EXPECT_EQ(slot.array, nullptr);
 }
 
@@ -291,7 +291,7 @@ TEST_F(CodecComponent, UnreadableInputGivesFalseAndNoArray) {
         EXPECT_FALSE(callForSuccess(DISPID_LoadFile, {bstrArg(file), arrayRef(&slot.array)}));
         EXPECT_EQ(slot.array, nullptr);
         EXPECT_FALSE(
-            callForSuccess(DISPID_LoadFrame, {bstrArg(file), longArg(0), arrayRef(&slot.array)}));
+            callForSuccess(DISPID_LoadFrame, {bstrArg(file), i4(0), arrayRef(&slot.array)}));
         EXPECT_EQ(frameCount(com::utf16ToUtf8(path)), 0);
     }
     ArraySlot slot;
@@ -433,7 +433,7 @@ TEST_F(CodecComponent, JpegQualityReachesJpegAndJpeg2000Writers) {
     const codec::Image image = codec::testing::testPattern(64, 48);
     ArraySlot slot(toArray(image));
     auto save = [&](DISPID id, LONG quality, const std::string& name) {
-        call(DISPID_SetJpegQuality, {longArg(quality)});
+        call(DISPID_SetJpegQuality, {i4(quality)});
         const Bstr file(dir_.file(name));
         EXPECT_TRUE(callForSuccess(id, {arrayRef(&slot.array), bstrArg(file)}));
         return dir_.file(name);

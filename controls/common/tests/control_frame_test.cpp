@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comlite/interfaces.hpp"
+#include "dispatch_call.hpp"
 #include "quarvo/ImageConvertLib.hpp"
 #include "quarvo/ImagePaintLib.hpp"
 #include "quarvo/ImageTransformLib.hpp"
@@ -16,7 +17,7 @@
 
 namespace {
 
-using testing_support::ServerLibrary;
+using namespace testing_support;
 
 struct LibraryCase {
     const char* library;
@@ -45,37 +46,6 @@ std::vector<uint8_t> streamBytes(IStream* stream) {
 
 IStream* streamOf(const std::vector<uint8_t>& bytes) {
     return SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
-}
-
-VARIANT getProperty(IDispatch* object, DISPID id) {
-    VARIANT result;
-    VariantInit(&result);
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
-    object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
-    return result;
-}
-
-HRESULT putProperty(IDispatch* object, DISPID id, VARIANT value) {
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS params{&value, &named, 1, 1};
-    return object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr,
-                          nullptr);
-}
-
-VARIANT boolean(bool value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BOOL;
-    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
-}
-
-VARIANT number(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
 }
 
 template <class T>
@@ -128,7 +98,7 @@ TEST_F(ViewFrame, DefaultsSaveToTheEightyTwoByteStream) {
 TEST_F(ViewFrame, StreamRoundTripPutsEveryProperty) {
     IDispatch* source = create();
     ASSERT_EQ(putProperty(source, quarvo::view::DISPID_ShowBorder, boolean(false)), S_OK);
-    ASSERT_EQ(putProperty(source, quarvo::view::DISPID_CenterY, number(12.25)), S_OK);
+    ASSERT_EQ(putProperty(source, quarvo::view::DISPID_CenterY, r8(12.25)), S_OK);
     VARIANT color;
     VariantInit(&color);
     color.vt = VT_I4;
@@ -195,7 +165,7 @@ TEST_F(ViewFrame, BadStreamsFailAndLeaveTheDefaults) {
 
 TEST_F(ViewFrame, StorageKeepsTheStreamInContents) {
     IDispatch* control = create();
-    putProperty(control, quarvo::view::DISPID_CenterX, number(3.5));
+    putProperty(control, quarvo::view::DISPID_CenterX, r8(3.5));
     auto* persist = query<IPersistStorage>(control, IID_IPersistStorage);
     ASSERT_NE(persist, nullptr);
     IStorage* storage = nullptr;

@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using convert_testing::Bstr;
 using convert_testing::Rgb;
-using testing_support::doubleArg;
-using testing_support::longArg;
+using testing_support::i4;
+using testing_support::r8;
 using testing_support::ServerLibrary;
 
 // The two helper libraries, registered once per test process; a test may take one away for a
@@ -145,7 +145,7 @@ class ConvertControl : public ::testing::Test {
     }
 
     HRESULT putProperty(DISPID id, LONG value) {
-        return invoke(control, id, DISPATCH_PROPERTYPUT, {longArg(value)});
+        return invoke(control, id, DISPATCH_PROPERTYPUT, {i4(value)});
     }
 
     // The control's own table, as a C++ client calls it.
@@ -218,9 +218,9 @@ TEST_F(ConvertControl, CreatedByClassIdentifierAndCalledThroughItsTable) {
 // brightness +10 clamps 260 to 255; red -20; the new middle rows and columns are the
 // averages of their two neighbours and the centre that of all four, halves rounded up.
 TEST_F(ConvertControl, QueuedAdjustmentsReachThePixelsInOrder) {
-    ASSERT_EQ(queue(DISPID_SetBrightness, {longArg(10)}), S_OK);
-    ASSERT_EQ(queue(DISPID_SetRed, {longArg(-20)}), S_OK);
-    ASSERT_EQ(queue(DISPID_SetResize, {longArg(3), longArg(3)}), S_OK);
+    ASSERT_EQ(queue(DISPID_SetBrightness, {i4(10)}), S_OK);
+    ASSERT_EQ(queue(DISPID_SetRed, {i4(-20)}), S_OK);
+    ASSERT_EQ(queue(DISPID_SetResize, {i4(3), i4(3)}), S_OK);
     const std::string output = folder.file("adjusted.png");
     ASSERT_EQ(convert(DISPID_ConvertToPng, source, output), VARIANT_TRUE);
 
@@ -331,20 +331,13 @@ TEST_F(ConvertControl, QualityAndCompressionAreKeptAsGivenAndReachTheCodec) {
 
 TEST_F(ConvertControl, TheTwoHundredFiftySeventhAdjustmentFailsUntilAConversionEmptiesTheQueue) {
     const std::vector<std::pair<DISPID, std::vector<VARIANT>>> setters{
-        {DISPID_SetAutocontrast, {}},
-        {DISPID_SetAutolevels, {}},
-        {DISPID_SetBrightness, {longArg(1)}},
-        {DISPID_SetContrast, {doubleArg(1.0)}},
-        {DISPID_SetGamma, {doubleArg(1.0)}},
-        {DISPID_SetEqualize, {doubleArg(0.5)}},
-        {DISPID_SetRed, {longArg(1)}},
-        {DISPID_SetGreen, {longArg(1)}},
-        {DISPID_SetBlue, {longArg(1)}},
-        {DISPID_SetHue, {doubleArg(1.0)}},
-        {DISPID_SetLightness, {doubleArg(1.0)}},
-        {DISPID_SetSaturation, {doubleArg(1.0)}},
-        {DISPID_SetAutocrop, {}},
-        {DISPID_SetResize, {longArg(4), longArg(4)}},
+        {DISPID_SetAutocontrast, {}},     {DISPID_SetAutolevels, {}},
+        {DISPID_SetBrightness, {i4(1)}},  {DISPID_SetContrast, {r8(1.0)}},
+        {DISPID_SetGamma, {r8(1.0)}},     {DISPID_SetEqualize, {r8(0.5)}},
+        {DISPID_SetRed, {i4(1)}},         {DISPID_SetGreen, {i4(1)}},
+        {DISPID_SetBlue, {i4(1)}},        {DISPID_SetHue, {r8(1.0)}},
+        {DISPID_SetLightness, {r8(1.0)}}, {DISPID_SetSaturation, {r8(1.0)}},
+        {DISPID_SetAutocrop, {}},         {DISPID_SetResize, {i4(4), i4(4)}},
     };
     for (int i = 0; i < 256; ++i) {
         const auto& [id, args] = setters[static_cast<size_t>(i) % setters.size()];
@@ -362,14 +355,14 @@ TEST_F(ConvertControl, TheTwoHundredFiftySeventhAdjustmentFailsUntilAConversionE
     EXPECT_EQ(direct->SetResize(4, 4), E_FAIL);
 
     ASSERT_EQ(convert(DISPID_ConvertToBmp, source, folder.file("full.bmp")), VARIANT_TRUE);
-    EXPECT_EQ(queue(DISPID_SetBrightness, {longArg(1)}), S_OK);
+    EXPECT_EQ(queue(DISPID_SetBrightness, {i4(1)}), S_OK);
     EXPECT_EQ(direct->SetAutocrop(), S_OK);
 }
 
 // ---- failures ---------------------------------------------------------------------------------
 
 TEST_F(ConvertControl, AMissingSourceFailsWritesNothingAndKeepsTheQueue) {
-    ASSERT_EQ(queue(DISPID_SetBrightness, {longArg(10)}), S_OK);
+    ASSERT_EQ(queue(DISPID_SetBrightness, {i4(10)}), S_OK);
     const std::string output = folder.file("never.png");
     EXPECT_EQ(convert(DISPID_ConvertToPng, folder.file("missing.bmp"), output), VARIANT_FALSE);
     EXPECT_FALSE(fs::exists(output));
@@ -382,7 +375,7 @@ TEST_F(ConvertControl, AMissingSourceFailsWritesNothingAndKeepsTheQueue) {
 // A failed save keeps the queue (it is only emptied by a conversion that wrote its file), so
 // a second attempt to another place writes the adjusted image, adjusted once.
 TEST_F(ConvertControl, AnUnwritableDestinationFailsAndKeepsTheQueueForTheNextAttempt) {
-    ASSERT_EQ(queue(DISPID_SetBrightness, {longArg(10)}), S_OK);
+    ASSERT_EQ(queue(DISPID_SetBrightness, {i4(10)}), S_OK);
     const std::string nowhere = folder.file("no-such-folder/out.png");
     EXPECT_EQ(convert(DISPID_ConvertToPng, source, nowhere), VARIANT_FALSE);
     EXPECT_EQ(convert(DISPID_ConvertToBmp, source, folder.file("")), VARIANT_FALSE);
@@ -413,10 +406,10 @@ TEST_F(ConvertControl, OddArgumentsNeverCrash) {
 
     // Extreme levels reach the transform held to the long range; they do not crash.
     for (double level : {1e300, -1e300, 2147483.648}) {
-        EXPECT_EQ(queue(DISPID_SetContrast, {doubleArg(level)}), S_OK);
-        EXPECT_EQ(queue(DISPID_SetHue, {doubleArg(level)}), S_OK);
+        EXPECT_EQ(queue(DISPID_SetContrast, {r8(level)}), S_OK);
+        EXPECT_EQ(queue(DISPID_SetHue, {r8(level)}), S_OK);
     }
-    EXPECT_EQ(queue(DISPID_SetBrightness, {longArg(std::numeric_limits<LONG>::min())}), S_OK);
+    EXPECT_EQ(queue(DISPID_SetBrightness, {i4(std::numeric_limits<LONG>::min())}), S_OK);
     EXPECT_EQ(convert(DISPID_ConvertToBmp, source, folder.file("extreme.bmp")), VARIANT_TRUE);
 }
 
@@ -425,8 +418,8 @@ TEST_F(ConvertControl, ANonFiniteLevelQueuesNothing) {
     const double inf = std::numeric_limits<double>::infinity();
     for (DISPID id : {DISPID_SetContrast, DISPID_SetGamma, DISPID_SetEqualize, DISPID_SetHue,
                       DISPID_SetLightness, DISPID_SetSaturation}) {
-        EXPECT_EQ(queue(id, {doubleArg(nan)}), S_OK);
-        EXPECT_EQ(queue(id, {doubleArg(-inf)}), S_OK);
+        EXPECT_EQ(queue(id, {r8(nan)}), S_OK);
+        EXPECT_EQ(queue(id, {r8(-inf)}), S_OK);
     }
     // Contrast 0 would turn every channel into the mean: it had no effect, nor any of the rest.
     const std::string output = folder.file("same.png");
@@ -438,7 +431,7 @@ TEST_F(ConvertControl, ANonFiniteLevelQueuesNothing) {
 // a negative one changes nothing, where packing both into width x 10000 + height would give
 // 3 x 1 (nothing) and 2 x 9995.
 TEST_F(ConvertControl, ResizeKeepsWidthAndHeightApart) {
-    ASSERT_EQ(queue(DISPID_SetResize, {longArg(2), longArg(10001)}), S_OK);
+    ASSERT_EQ(queue(DISPID_SetResize, {i4(2), i4(10001)}), S_OK);
     const std::string tall = folder.file("tall.png");
     ASSERT_EQ(convert(DISPID_ConvertToPng, source, tall), VARIANT_TRUE);
     const auto tallPicture = convert_testing::readPicture(tall);
@@ -446,7 +439,7 @@ TEST_F(ConvertControl, ResizeKeepsWidthAndHeightApart) {
     EXPECT_EQ(tallPicture->width, 2);
     EXPECT_EQ(tallPicture->height, 10001);
 
-    ASSERT_EQ(queue(DISPID_SetResize, {longArg(3), longArg(-5)}), S_OK);
+    ASSERT_EQ(queue(DISPID_SetResize, {i4(3), i4(-5)}), S_OK);
     const std::string same = folder.file("same.png");
     ASSERT_EQ(convert(DISPID_ConvertToPng, source, same), VARIANT_TRUE);
     EXPECT_EQ(convert_testing::readPicture(same), twoByTwo());
@@ -466,8 +459,8 @@ TEST_F(ConvertControl, WithoutARegisteredCodecEveryConversionFailsAndTheRestWork
         EXPECT_EQ(convert(id, source, output, orphan), VARIANT_FALSE) << id;
         EXPECT_FALSE(fs::exists(output));
     }
-    EXPECT_EQ(invoke(orphan, DISPID_SetBrightness, DISPATCH_METHOD, {longArg(5)}), S_OK);
-    EXPECT_EQ(invoke(orphan, DISPID_JpegQuality, DISPATCH_PROPERTYPUT, {longArg(50)}), S_OK);
+    EXPECT_EQ(invoke(orphan, DISPID_SetBrightness, DISPATCH_METHOD, {i4(5)}), S_OK);
+    EXPECT_EQ(invoke(orphan, DISPID_JpegQuality, DISPATCH_PROPERTYPUT, {i4(50)}), S_OK);
     orphan->Release();
 }
 

@@ -18,10 +18,13 @@
 
 #include "comlite/comlite.h"
 #include "comlite/utf.hpp"
+#include "dispatch_call.hpp"
 
 extern char** environ;
 
 namespace convert_testing {
+using testing_support::boolRef;
+using testing_support::bstrArg;
 
 class Bstr {
   public:
@@ -151,21 +154,5 @@ class TempFolder {
 };
 
 // ---- dispatch arguments ---------------------------------------------------------------------
-
-inline VARIANT bstrArg(BSTR value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = value;
-    return v;
-}
-
-inline VARIANT boolRef(VARIANT_BOOL* value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_BOOL;
-    v.pboolVal = value;
-    return v;
-}
 
 }  // namespace convert_testing

@@ -55,7 +55,7 @@ TEST_F(PaintControl, NewControlAndNewPictureHaveTheirOwnDefaults) {
 TEST_F(PaintControl, BeginPaintResetsDrawingStateButKeepsAnglesAndTransparency) {
     put(DISPID_PenStyle, i4(5));
     put(DISPID_BrushStyle, i4(13));
-    put(DISPID_TextBold, boolean(VARIANT_TRUE));
+    put(DISPID_TextBold, rawBool(VARIANT_TRUE));
     put(DISPID_TextSize, i4(30));
     put(DISPID_BlitType, i4(3));
     put(DISPID_TextEscapement, r8(45.67));
@@ -91,9 +91,9 @@ TEST_F(PaintControl, BooleanPutsStoreTrueOnlyForMinusOne) {
     const DISPID flags[] = {DISPID_TextBold, DISPID_TextItalic, DISPID_TextUnderline,
                             DISPID_TextStrikeout, DISPID_TextSmooth};
     for (const DISPID id : flags) {
-        put(id, boolean(VARIANT_TRUE));
+        put(id, rawBool(VARIANT_TRUE));
         EXPECT_EQ(get(id).boolVal, VARIANT_TRUE) << id;
-        put(id, boolean(1));  // a Boolean that is not -1
+        put(id, rawBool(1));  // a Boolean that is not -1
         EXPECT_EQ(get(id).boolVal, VARIANT_FALSE) << id;
     }
 }

@@ -294,7 +294,7 @@ TEST_F(PaintDrawing, TextIsDrawnWithoutSmoothingUnlessAsked) {
         beginOn(200, 60, kWhite);
         put(DISPID_TextColor, i4(static_cast<int32_t>(kRed)));
         put(DISPID_TextSize, i4(24));
-        put(DISPID_TextSmooth, boolean(smooth ? VARIANT_TRUE : VARIANT_FALSE));
+        put(DISPID_TextSmooth, rawBool(smooth ? VARIANT_TRUE : VARIANT_FALSE));
         BSTR text = SysAllocString(u"Quarvo");
         VARIANT word;
         VariantInit(&word);

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "comlite/comlite.h"
+#include "dispatch_call.hpp"
 #include "quarvo/ImagePaintLib.hpp"
 #include "server_library.hpp"
 
 namespace paint_testing {
+
+using namespace testing_support;
 
 using namespace quarvo::paint;
 
@@ -28,46 +31,6 @@ inline void ensureApplication() {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
     }
-}
-
-inline VARIANT i4(int32_t value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-
-inline VARIANT r8(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
-
-inline VARIANT boolean(VARIANT_BOOL value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BOOL;
-    v.boolVal = value;
-    return v;
-}
-
-inline VARIANT arrayRef(SAFEARRAY** array, VARTYPE type) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = static_cast<VARTYPE>(VT_BYREF | VT_ARRAY | type);
-    v.pparray = array;
-    return v;
-}
-
-inline VARIANT boolRef(VARIANT_BOOL* value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_BOOL;
-    v.pboolVal = value;
-    return v;
 }
 
 // A COLORREF from red, green and blue.

@@ -61,12 +61,12 @@ class PaintPrint : public PaintControl {
     }
     VARIANT_BOOL print(VARIANT_BOOL dialog) {
         VARIANT_BOOL ok = VARIANT_FALSE;
-        call(DISPID_Print, {boolean(dialog), boolRef(&ok)});
+        call(DISPID_Print, {rawBool(dialog), boolRef(&ok)});
         return ok;
     }
     VARIANT_BOOL printEx(VARIANT_BOOL raster, VARIANT_BOOL dialog) {
         VARIANT_BOOL ok = VARIANT_FALSE;
-        call(DISPID_PrintEx, {boolean(raster), boolean(dialog), boolRef(&ok)});
+        call(DISPID_PrintEx, {rawBool(raster), rawBool(dialog), boolRef(&ok)});
         return ok;
     }
     // Answers the print dialog once it is shown.

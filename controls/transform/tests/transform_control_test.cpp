@@ -48,7 +48,7 @@ std::vector<uint8_t> bytesOf(SAFEARRAY* array) {
 }
 
 class TransformControl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         control = library.create<IDispatch>(quarvo::transform::CLSID_ImageTransform, IID_IDispatch);
         ASSERT_NE(control, nullptr);
@@ -59,7 +59,9 @@ protected:
         }
     }
 
-    void setImage(SAFEARRAY* array) { ASSERT_EQ(callMethod(control, kSetImage, {arrayRef(&array)}), S_OK); }
+    void setImage(SAFEARRAY* array) {
+        ASSERT_EQ(callMethod(control, kSetImage, {arrayRef(&array)}), S_OK);
+    }
 
     // GetImage or GetMask with Success as the call's result; the array lands in `out`.
     bool get(DISPID id, SAFEARRAY*& out) {
@@ -139,13 +141,11 @@ TEST_F(TransformControl, SampleOutsideTheImageIsZero) {
     setImage(image);
     VARIANT sample;
     VariantInit(&sample);
-    ASSERT_EQ(callMethod(control, kGetSample,
-                         {longArg(-2), longArg(-2), longArg(2), longArg(2)}, &sample),
-              S_OK);
+    ASSERT_EQ(callMethod(control, kGetSample, {i4(-2), i4(-2), i4(2), i4(2)}, &sample), S_OK);
     ASSERT_EQ(sample.vt, VT_ARRAY | VT_UI1);
     const std::vector<uint8_t> bytes = bytesOf(sample.parray);
     const std::vector<uint8_t> source = bytesOf(image);
-    for (int row = 0; row < 4; ++row) {      // buffer rows, 0 at the bottom
+    for (int row = 0; row < 4; ++row) {  // buffer rows, 0 at the bottom
         for (int col = 0; col < 4; ++col) {
             for (int k = 0; k < 4; ++k) {
                 const uint8_t got = bytes[(row * 4 + col) * 4 + k];
@@ -165,10 +165,10 @@ TEST_F(TransformControl, SampleOutsideTheImageIsZero) {
 TEST_F(TransformControl, OptionalBackColorAndEnumerationsTravelAsNumbers) {
     SAFEARRAY* image = byteArray(4, 4, 4);
     setImage(image);
-    EXPECT_EQ(callMethod(control, kRotate, {doubleArg(90.0)}), S_OK);  // BackColor defaults
+    EXPECT_EQ(callMethod(control, kRotate, {r8(90.0)}), S_OK);  // BackColor defaults
     // Resize to 2 x 3 with nearest sampling, then the unknown method 7 changes nothing.
-    ASSERT_EQ(callMethod(control, kResize, {longArg(2), longArg(3), longArg(0)}), S_OK);
-    ASSERT_EQ(callMethod(control, kResize, {longArg(5), longArg(5), longArg(7)}), S_OK);
+    ASSERT_EQ(callMethod(control, kResize, {i4(2), i4(3), i4(0)}), S_OK);
+    ASSERT_EQ(callMethod(control, kResize, {i4(5), i4(5), i4(7)}), S_OK);
     SAFEARRAY* out = nullptr;
     ASSERT_TRUE(get(kGetImage, out));
     EXPECT_EQ(out->rgsabound[1].cElements, 2u);  // width (dimension 2)
@@ -179,7 +179,7 @@ TEST_F(TransformControl, OptionalBackColorAndEnumerationsTravelAsNumbers) {
 
 TEST_F(TransformControl, OperationsWithoutImageDoNothingAndSucceed) {
     EXPECT_EQ(callMethod(control, kInvert, {}), S_OK);
-    EXPECT_EQ(callMethod(control, kFilterBlur, {doubleArg(0.0)}), S_OK);
+    EXPECT_EQ(callMethod(control, kFilterBlur, {r8(0.0)}), S_OK);
     SAFEARRAY* out = nullptr;
     EXPECT_FALSE(get(kGetImage, out));
     EXPECT_EQ(out, nullptr);

@@ -62,10 +62,10 @@ TEST(BilinearSampleOrDefault, FollowsCellAndEdgeRules) {
     } cases[] = {
         {0.0, 0.0, 0},
         {0.5, 0.0, 50},
-        {0.5, 0.5, 87},    // (0 + 100 + 200 + 50) / 4 = 87.5, truncated
-        {1.0, 0.0, 0},     // last column samples the column before it
-        {1.0, 1.0, 0},     // last column and row both move back
-        {-0.5, 0.0, 7},    // outside: the fallback
+        {0.5, 0.5, 87},  // (0 + 100 + 200 + 50) / 4 = 87.5, truncated
+        {1.0, 0.0, 0},   // last column samples the column before it
+        {1.0, 1.0, 0},   // last column and row both move back
+        {-0.5, 0.0, 7},  // outside: the fallback
         {2.0, 0.0, 7},
         {std::numeric_limits<double>::quiet_NaN(), 0.0, 0},
         {std::numeric_limits<double>::infinity(), 0.0, 7},

@@ -78,7 +78,7 @@ class SetToDesktop : public UtilityControl {
     VARIANT_BOOL setToDesktop(const std::string& path) {
         BSTR text = SysAllocString(com::utf8ToUtf16(path).c_str());
         VARIANT_BOOL success = 7;
-        EXPECT_EQ(call(DISPID_SetToDesktop, {utility_testing::text(text), boolRef(&success)}),
+        EXPECT_EQ(call(DISPID_SetToDesktop, {utility_testing::bstrArg(text), boolRef(&success)}),
                   S_OK);
         SysFreeString(text);
         return success;

@@ -8,8 +8,8 @@ class TransformFlip : public UtilityControl {
   protected:
     VARIANT_BOOL flip(SAFEARRAY*& image, VARIANT_BOOL vertical, VARIANT_BOOL horizontal) {
         VARIANT_BOOL success = 7;
-        EXPECT_EQ(call(DISPID_TransformFlip, {arrayRef(&image), boolean(vertical),
-                                              boolean(horizontal), boolRef(&success)}),
+        EXPECT_EQ(call(DISPID_TransformFlip, {arrayRef(&image), rawBool(vertical),
+                                              rawBool(horizontal), boolRef(&success)}),
                   S_OK);
         return success;
     }

@@ -9,76 +9,14 @@
 #include <vector>
 
 #include "comlite/comlite.h"
+#include "dispatch_call.hpp"
 #include "quarvo/ImageUtilityLib.hpp"
 #include "server_library.hpp"
 
 namespace utility_testing {
+using namespace testing_support;
 
 using namespace quarvo::utility;
-
-inline VARIANT i4(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-
-inline VARIANT ui4(ULONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_UI4;
-    v.ulVal = value;
-    return v;
-}
-
-inline VARIANT boolean(VARIANT_BOOL value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BOOL;
-    v.boolVal = value;
-    return v;
-}
-
-inline VARIANT text(BSTR value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = value;
-    return v;
-}
-
-inline VARIANT arrayRef(SAFEARRAY** slot, VARTYPE element = VT_UI1) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = static_cast<VARTYPE>(VT_BYREF | VT_ARRAY | element);
-    v.pparray = slot;
-    return v;
-}
-
-inline VARIANT longRef(LONG* value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_I4;
-    v.plVal = value;
-    return v;
-}
-
-inline VARIANT colorRef(ULONG* value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_UI4;
-    v.pulVal = value;
-    return v;
-}
-
-inline VARIANT boolRef(VARIANT_BOOL* value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_BOOL;
-    v.pboolVal = value;
-    return v;
-}
 
 // An array of any shape; `bounds` lists dimension 1 first.
 inline SAFEARRAY* makeArray(VARTYPE type, std::initializer_list<SAFEARRAYBOUND> bounds) {
@@ -159,7 +97,7 @@ class UtilityControl : public ::testing::Test {
 
     ULONG pixelColor(SAFEARRAY* image, LONG x, LONG y) {
         ULONG value = 0xDEADBEEF;
-        EXPECT_EQ(call(DISPID_GetPixel, {arrayRef(&image), i4(x), i4(y), colorRef(&value)}), S_OK);
+        EXPECT_EQ(call(DISPID_GetPixel, {arrayRef(&image), i4(x), i4(y), ulongRef(&value)}), S_OK);
         return value;
     }
 

@@ -54,7 +54,7 @@ TEST_F(ViewObject, BooleanPutsStoreTrueOnlyForMinusOne) {
         one.boolVal = 1;  // a Boolean that is not -1
         ASSERT_EQ(putProperty(view, id, one), S_OK);
         EXPECT_EQ(whole(id), VARIANT_FALSE) << id;
-        ASSERT_EQ(putProperty(view, id, integer(-1)), S_OK);
+        ASSERT_EQ(putProperty(view, id, i4(-1)), S_OK);
         EXPECT_EQ(whole(id), VARIANT_TRUE) << id;
     }
 }
@@ -72,8 +72,8 @@ TEST_F(ViewObject, EnumerationsOutsideTheirRangeChangeNothing) {
         {DISPID_WindowStyle, WindowStyleNormal, -1},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(putProperty(view, c.id, integer(c.valid)), S_OK);
-        EXPECT_EQ(putProperty(view, c.id, integer(c.invalid)), S_OK);
+        ASSERT_EQ(putProperty(view, c.id, i4(c.valid)), S_OK);
+        EXPECT_EQ(putProperty(view, c.id, i4(c.invalid)), S_OK);
         EXPECT_EQ(whole(c.id), c.valid) << c.id << " " << c.invalid;
     }
 }
@@ -83,23 +83,23 @@ TEST_F(ViewObject, DoublesThatCannotBeUsedChangeNothing) {
                           std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity()};
     for (DISPID id : {DISPID_Zoom, DISPID_CenterX, DISPID_CenterY, DISPID_Aspect}) {
-        ASSERT_EQ(putProperty(view, id, number(2.5)), S_OK);
+        ASSERT_EQ(putProperty(view, id, r8(2.5)), S_OK);
         for (double value : bad) {
-            EXPECT_EQ(putProperty(view, id, number(value)), S_OK);
+            EXPECT_EQ(putProperty(view, id, r8(value)), S_OK);
             EXPECT_EQ(real(id), 2.5) << id;
         }
     }
     // A zoom must be positive; any finite aspect and centre is kept.
     for (double value : {0.0, -1.0, -1e-300}) {
-        putProperty(view, DISPID_Zoom, number(value));
+        putProperty(view, DISPID_Zoom, r8(value));
         EXPECT_EQ(real(DISPID_Zoom), 2.5);
     }
-    putProperty(view, DISPID_Aspect, number(-3.0));
+    putProperty(view, DISPID_Aspect, r8(-3.0));
     EXPECT_EQ(real(DISPID_Aspect), -3.0);
 }
 
 TEST_F(ViewObject, ZoomInAndOutAreInverse) {
-    putProperty(view, DISPID_Zoom, number(0.8));
+    putProperty(view, DISPID_Zoom, r8(0.8));
     call(view, DISPID_ZoomIn);
     EXPECT_DOUBLE_EQ(real(DISPID_Zoom), 1.2);
     call(view, DISPID_ZoomOut);
@@ -138,10 +138,10 @@ TEST_F(ViewObject, SetImageRefusesArraysOfTheWrongShape) {
         EXPECT_EQ(shown(22, 17), 0x00FF00u) << c.what;
         ASSERT_EQ(passArray(view, DISPID_SetImage, c.array), S_OK) << c.what;
         // Cleared: nothing to fit, and the next refresh shows the background only.
-        putProperty(view, DISPID_Zoom, number(3.0));
+        putProperty(view, DISPID_Zoom, r8(3.0));
         call(view, DISPID_ShrinkToFit);
         EXPECT_EQ(real(DISPID_Zoom), 3.0) << c.what;
-        putProperty(view, DISPID_Zoom, number(1.0));
+        putProperty(view, DISPID_Zoom, r8(1.0));
         call(view, DISPID_Refresh);
         EXPECT_EQ(shown(22, 17), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF) << c.what;
         SafeArrayDestroy(c.array);
@@ -168,7 +168,7 @@ TEST_F(ViewObject, AspectResamplesToTheWantedRatio) {
         {0.001, 100, 100, 2, 100},
     };
     for (const Case& c : cases) {
-        putProperty(view, DISPID_Aspect, number(c.aspect));
+        putProperty(view, DISPID_Aspect, r8(c.aspect));
         setImage(c.width, c.height);
         const auto [w, h] = displaySize();
         EXPECT_EQ(w, c.displayWidth) << c.aspect << " " << c.width;
@@ -179,8 +179,8 @@ TEST_F(ViewObject, AspectResamplesToTheWantedRatio) {
 TEST_F(ViewObject, AspectKeepsPixelsOfTheNearestSourceRowsAndColumns) {
     activate(4, 2);
     // Columns 0 to 3 of a 4 x 2 source with aspect 1: display 2 x 2 from columns 0 and 3.
-    putProperty(view, DISPID_Aspect, number(1.0));
-    putProperty(view, DISPID_WindowStyle, integer(WindowStyleNormal));
+    putProperty(view, DISPID_Aspect, r8(1.0));
+    putProperty(view, DISPID_WindowStyle, i4(WindowStyleNormal));
     putProperty(view, DISPID_ShowBorder, boolean(false));
     SAFEARRAY* image = imageArray(4, 2, [](int x, int row) {
         return static_cast<uint32_t>(0x100000 * (x + 1) + 0x10 * (row + 1));
@@ -188,9 +188,9 @@ TEST_F(ViewObject, AspectKeepsPixelsOfTheNearestSourceRowsAndColumns) {
     passArray(view, DISPID_SetImage, image);
     SafeArrayDestroy(image);
     // Zoom 2 around the display centre (1, 1): x0 = 0, x1 = 2, 4 columns, step 2/3.
-    putProperty(view, DISPID_Zoom, number(2.0));
-    putProperty(view, DISPID_CenterX, number(1.0));
-    putProperty(view, DISPID_CenterY, number(1.0));
+    putProperty(view, DISPID_Zoom, r8(2.0));
+    putProperty(view, DISPID_CenterX, r8(1.0));
+    putProperty(view, DISPID_CenterY, r8(1.0));
     const Screen screen = getScreen(view);
     ASSERT_TRUE(screen.success);
     // xx = 0, 2/3, 4/3, 2: columns 0, 0, 1, outside; yy from the bottom: 1.5, 0.5 (h = 2).
@@ -201,8 +201,8 @@ TEST_F(ViewObject, AspectKeepsPixelsOfTheNearestSourceRowsAndColumns) {
 
 TEST_F(ViewObject, SetMaskNeedsTheDisplaySize) {
     activate(40, 30);
-    putProperty(view, DISPID_MaskStyle, integer(MaskStyleSolid));
-    putProperty(view, DISPID_Aspect, number(2.0));
+    putProperty(view, DISPID_MaskStyle, i4(MaskStyleSolid));
+    putProperty(view, DISPID_Aspect, r8(2.0));
     setImage(10, 10, 0x000000);  // display 10 x 5
     SAFEARRAY* sourceSized = byteArray(1, 10, 10);
     std::memset(sourceSized->pvData, 255, 100);
@@ -240,17 +240,17 @@ TEST_F(ViewObject, AutoRefreshGatesWhatTheWindowShows) {
     call(view, DISPID_ShrinkToFit);  // image at window columns 16 to 23
     ASSERT_EQ(shown(20, 15), 0x00FF00u);
     putProperty(view, DISPID_AutoRefresh, boolean(false));
-    putProperty(view, DISPID_BackColor, integer(0x0000FF));
-    putProperty(view, DISPID_Zoom, number(3.0));
+    putProperty(view, DISPID_BackColor, i4(0x0000FF));
+    putProperty(view, DISPID_Zoom, r8(3.0));
     EXPECT_EQ(shown(5, 5), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);  // not repainted
     // SetImage, SetMask and Refresh repaint whatever AutoRefresh says.
     setImage(8, 8, 0xFFFF00);
     EXPECT_EQ(shown(5, 5), 0xFF0000u);
     EXPECT_EQ(shown(20, 15), 0xFFFF00u);
-    putProperty(view, DISPID_BackColor, integer(0x00FF00));
+    putProperty(view, DISPID_BackColor, i4(0x00FF00));
     call(view, DISPID_Refresh);
     EXPECT_EQ(shown(5, 5), 0x00FF00u);
-    putProperty(view, DISPID_BackColor, integer(0x000000));
+    putProperty(view, DISPID_BackColor, i4(0x000000));
     call(view, DISPID_ShrinkToFit);
     EXPECT_EQ(shown(5, 5), 0x00FF00u);
     // Putting AutoRefresh back repaints at once.
@@ -274,7 +274,7 @@ TEST_F(ViewObject, NonPositiveExtentsLeaveTheWindowAsPlaced) {
         inPlace->SetObjectRects(&position, &position);
         EXPECT_EQ(window()->geometry(), QRect(5, 6, 70, 60));
         setImage(10, 10);
-        putProperty(view, DISPID_Zoom, number(1.5));
+        putProperty(view, DISPID_Zoom, r8(1.5));
         call(view, DISPID_ZoomToFit);
         EXPECT_EQ(real(DISPID_Zoom), 1.5);
         EXPECT_TRUE(getScreen(view).success);

@@ -25,12 +25,12 @@ class ViewRender : public ViewFixture {
     void SetUp() override {
         ViewFixture::SetUp();
         activate(9, 9);
-        putProperty(view, DISPID_WindowStyle, integer(WindowStyleNormal));
+        putProperty(view, DISPID_WindowStyle, i4(WindowStyleNormal));
         putProperty(view, DISPID_ShowBorder, boolean(false));
-        putProperty(view, DISPID_BackColor, integer(0x203040));  // R 0x40, G 0x30, B 0x20
-        putProperty(view, DISPID_Zoom, number(1.125));
-        putProperty(view, DISPID_CenterX, number(2.0));
-        putProperty(view, DISPID_CenterY, number(2.0));
+        putProperty(view, DISPID_BackColor, i4(0x203040));  // R 0x40, G 0x30, B 0x20
+        putProperty(view, DISPID_Zoom, r8(1.125));
+        putProperty(view, DISPID_CenterX, r8(2.0));
+        putProperty(view, DISPID_CenterY, r8(2.0));
     }
     // Image pixel (x, row), row 0 at the bottom: a colour that names it.
     static uint32_t colorOf(int x, int row) {
@@ -110,8 +110,8 @@ TEST_F(ViewRender, BorderRunsOverTheFirstAndPastTheLastPixel) {
 
 TEST_F(ViewRender, WithoutAnImageTheBorderIsOnePixelAtDisplayOrigin) {
     putProperty(view, DISPID_ShowBorder, boolean(true));
-    putProperty(view, DISPID_CenterX, number(0.0));
-    putProperty(view, DISPID_CenterY, number(0.0));
+    putProperty(view, DISPID_CenterX, r8(0.0));
+    putProperty(view, DISPID_CenterY, r8(0.0));
     const Screen screen = getScreen(view);
     ASSERT_TRUE(screen.success);
     // x0 = -4: lc = rc = floor(9 * 4 / 8) = 4, at the window's centre.
@@ -135,7 +135,7 @@ TEST_F(ViewRender, WindowFramesInSystemColours) {
     };
     setTestImage();
     for (const Case& c : cases) {
-        putProperty(view, DISPID_WindowStyle, integer(c.style));
+        putProperty(view, DISPID_WindowStyle, i4(c.style));
         const Screen screen = getScreen(view);
         const uint32_t otl = rgb(GetSysColor(c.outerTopLeft));
         const uint32_t itl = rgb(GetSysColor(c.innerTopLeft));
@@ -189,11 +189,11 @@ bool cellSet(int k, int column, int bufferRow) {
 }
 
 TEST_F(ViewRender, BackgroundPatternsAnchoredToTheBottomLeft) {
-    putProperty(view, DISPID_BackColor, integer(0x0AF880));  // R 0x80, G 0xF8, B 0x0A
+    putProperty(view, DISPID_BackColor, i4(0x0AF880));  // R 0x80, G 0xF8, B 0x0A
     const uint32_t light = 0x90FF1A;
     const uint32_t dark = 0x70E800;
     for (int k = 0; k < 12; ++k) {
-        putProperty(view, DISPID_BackStyle, integer(BackStyleDots + k));
+        putProperty(view, DISPID_BackStyle, i4(BackStyleDots + k));
         const Screen screen = getScreen(view);
         for (int t = 0; t < 9; ++t) {
             for (int j = 0; j < 9; ++j) {
@@ -206,8 +206,8 @@ TEST_F(ViewRender, BackgroundPatternsAnchoredToTheBottomLeft) {
 }
 
 TEST_F(ViewRender, BackStyleNoneIsLighterAroundTheImageOnly) {
-    putProperty(view, DISPID_BackColor, integer(0));
-    putProperty(view, DISPID_BackStyle, integer(BackStyleNone));
+    putProperty(view, DISPID_BackColor, i4(0));
+    putProperty(view, DISPID_BackStyle, i4(BackStyleNone));
     setTestImage();
     EXPECT_EQ(getScreen(view).at(0, 0), 0x101010u);
     EXPECT_EQ(window()->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0x101010u);
@@ -215,12 +215,12 @@ TEST_F(ViewRender, BackStyleNoneIsLighterAroundTheImageOnly) {
     clearImage(view);
     call(view, DISPID_Refresh);
     EXPECT_EQ(window()->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0u);
-    putProperty(view, DISPID_BackStyle, integer(BackStyleChessBoard));
+    putProperty(view, DISPID_BackStyle, i4(BackStyleChessBoard));
     EXPECT_EQ(window()->grab().toImage().pixel(4, 4) & 0xFFFFFF, 0u);
 }
 
 TEST_F(ViewRender, MaskStylesBlendWithTheMaskColour) {
-    putProperty(view, DISPID_MaskColor, integer(0x0000FF));
+    putProperty(view, DISPID_MaskColor, i4(0x0000FF));
     setTestImage();
     auto blended = [](uint32_t c) {
         const uint32_t r = ((c >> 16) + 0xFF) >> 1;
@@ -249,7 +249,7 @@ TEST_F(ViewRender, MaskStylesBlendWithTheMaskColour) {
         {MaskStyleGrid, one, [](int j, int t) { return j == 3 && t == 4; }},
     };
     for (const Case& c : cases) {
-        putProperty(view, DISPID_MaskStyle, integer(c.style));
+        putProperty(view, DISPID_MaskStyle, i4(c.style));
         setMask(c.mask);
         const Screen screen = getScreen(view);
         for (int t = 2; t <= 5; ++t) {
@@ -264,10 +264,10 @@ TEST_F(ViewRender, MaskStylesBlendWithTheMaskColour) {
 
 TEST_F(ViewRender, TheWindowShowsWhatGetScreenReturns) {
     activate(61, 47);
-    putProperty(view, DISPID_WindowStyle, integer(WindowStyleModal));
+    putProperty(view, DISPID_WindowStyle, i4(WindowStyleModal));
     putProperty(view, DISPID_ShowBorder, boolean(true));
-    putProperty(view, DISPID_BackStyle, integer(BackStyleSpiner));
-    putProperty(view, DISPID_MaskStyle, integer(MaskStyleLineDiagonal));
+    putProperty(view, DISPID_BackStyle, i4(BackStyleSpiner));
+    putProperty(view, DISPID_MaskStyle, i4(MaskStyleLineDiagonal));
     SAFEARRAY* image = imageArray(30, 20, [](int x, int row) {
         return static_cast<uint32_t>(x * 8 << 16 | row * 12 << 8 | (x ^ row) * 7);
     });
@@ -280,9 +280,9 @@ TEST_F(ViewRender, TheWindowShowsWhatGetScreenReturns) {
     }
     passArray(view, DISPID_SetMask, mask);
     SafeArrayDestroy(mask);
-    putProperty(view, DISPID_Zoom, number(1.7));
-    putProperty(view, DISPID_CenterX, number(13.3));
-    putProperty(view, DISPID_CenterY, number(9.1));
+    putProperty(view, DISPID_Zoom, r8(1.7));
+    putProperty(view, DISPID_CenterX, r8(13.3));
+    putProperty(view, DISPID_CenterY, r8(9.1));
     const Screen screen = getScreen(view);
     const QImage shown = window()->grab().toImage();
     ASSERT_EQ(shown.size(), QSize(screen.width, screen.height));
@@ -296,7 +296,7 @@ TEST_F(ViewRender, TheWindowShowsWhatGetScreenReturns) {
 TEST_F(ViewRender, ExtremeViewsNeverCrash) {
     setTestImage();
     putProperty(view, DISPID_ShowBorder, boolean(true));
-    putProperty(view, DISPID_MaskStyle, integer(MaskStyleBorder));
+    putProperty(view, DISPID_MaskStyle, i4(MaskStyleBorder));
     std::array<uint8_t, 16> all;
     all.fill(1);
     setMask(all);
@@ -312,16 +312,16 @@ TEST_F(ViewRender, ExtremeViewsNeverCrash) {
         {1e-9, 1e300, 0.0},
     }};
     for (const auto& [zoom, cx, cy] : views) {
-        putProperty(view, DISPID_Zoom, number(zoom));
-        putProperty(view, DISPID_CenterX, number(cx));
-        putProperty(view, DISPID_CenterY, number(cy));
+        putProperty(view, DISPID_Zoom, r8(zoom));
+        putProperty(view, DISPID_CenterX, r8(cx));
+        putProperty(view, DISPID_CenterY, r8(cy));
         EXPECT_TRUE(getScreen(view).success) << zoom << " " << cx << " " << cy;
         call(view, DISPID_Refresh);
     }
     // A window one pixel wide or high: the sampling step would divide by zero.
     for (auto [w, h] : {std::pair{1, 9}, std::pair{9, 1}, std::pair{1, 1}}) {
         activate(w, h);
-        putProperty(view, DISPID_Zoom, number(1.0));
+        putProperty(view, DISPID_Zoom, r8(1.0));
         const Screen screen = getScreen(view);
         EXPECT_TRUE(screen.success);
         EXPECT_EQ(screen.width, w);

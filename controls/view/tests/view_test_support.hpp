@@ -15,10 +15,13 @@
 
 #include "comlite-qt/window_handle.hpp"
 #include "comlite/interfaces.hpp"
+#include "dispatch_call.hpp"
 #include "quarvo/ImageViewLib.hpp"
 #include "server_library.hpp"
 
 namespace view_test {
+
+using namespace testing_support;
 
 using namespace quarvo::view;
 
@@ -29,45 +32,6 @@ inline void ensureApplication() {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);  // lives as long as the process
     }
-}
-
-inline VARIANT number(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
-
-inline VARIANT integer(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-
-inline VARIANT boolean(bool value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BOOL;
-    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
-}
-
-inline VARIANT getProperty(IDispatch* object, DISPID id) {
-    VARIANT result;
-    VariantInit(&result);
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
-    object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
-    return result;
-}
-
-inline HRESULT putProperty(IDispatch* object, DISPID id, VARIANT value) {
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS params{&value, &named, 1, 1};
-    return object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr,
-                          nullptr);
 }
 
 // Calls a method with its arguments in declaration order.

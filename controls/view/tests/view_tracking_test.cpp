@@ -24,13 +24,13 @@ class ViewTracking : public ViewFixture {
         SafeArrayDestroy(image);
         call(view, DISPID_ShrinkToFit);
     }
-    void track(TrackType type) { putProperty(view, DISPID_Tracking, integer(type)); }
+    void track(TrackType type) { putProperty(view, DISPID_Tracking, i4(type)); }
 
-    static LONG i4(const ReceivedEvent* e, size_t k) {
+    static LONG argI4(const ReceivedEvent* e, size_t k) {
         EXPECT_EQ(e->args[k].vt, VT_I4);
         return e->args[k].lVal;
     }
-    static double r8(const ReceivedEvent* e, size_t k) {
+    static double argR8(const ReceivedEvent* e, size_t k) {
         EXPECT_EQ(e->args[k].vt, VT_R8);
         return e->args[k].dblVal;
     }
@@ -49,7 +49,7 @@ class ViewTracking : public ViewFixture {
         bool operator==(const Shape&) const = default;
     };
     static Shape shapeOf(const ReceivedEvent* e) {
-        return {i4(e, 0), r8(e, 1), r8(e, 2), r8(e, 3), r8(e, 4)};
+        return {argI4(e, 0), argR8(e, 1), argR8(e, 2), argR8(e, 3), argR8(e, 4)};
     }
 
     RecordingSink sink;
@@ -83,10 +83,10 @@ TEST_F(ViewTracking, MouseEventsWithoutTracking) {
         const ReceivedEvent* e = &sink.events[i];
         EXPECT_EQ(e->id, expected[i].id) << i;
         ASSERT_EQ(e->args.size(), 4u);
-        EXPECT_EQ(i4(e, 0), expected[i].button) << i;
-        EXPECT_EQ(i4(e, 1), expected[i].shift) << i;
-        EXPECT_EQ(r8(e, 2), expected[i].x) << i;
-        EXPECT_EQ(r8(e, 3), expected[i].y) << i;
+        EXPECT_EQ(argI4(e, 0), expected[i].button) << i;
+        EXPECT_EQ(argI4(e, 1), expected[i].shift) << i;
+        EXPECT_EQ(argR8(e, 2), expected[i].x) << i;
+        EXPECT_EQ(argR8(e, 3), expected[i].y) << i;
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(ViewTracking, PolygonStopsGrowingAt1024Vertices) {
     sink.clear();
     press(60, 60);
     ASSERT_EQ(sink.events.size(), 1u);
-    EXPECT_EQ(i4(&sink.events[0], 0), TrackStateButtonDown);
+    EXPECT_EQ(argI4(&sink.events[0], 0), TrackStateButtonDown);
     EXPECT_EQ(pointsOf(&sink.events[0]).size(), 2048u);
     move(70, 70);  // nothing dragged
     EXPECT_EQ(sink.events.size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(ViewTracking, RightClickEndsTrackingOnlyWithAutoTracking) {
     sink.clear();
     press(50, 50, Qt::RightButton);
     ASSERT_EQ(sink.events.size(), 1u);
-    EXPECT_EQ(i4(&sink.events[0], 0), TrackStateEnded);
+    EXPECT_EQ(argI4(&sink.events[0], 0), TrackStateEnded);
     // The list is empty now: a release fires nothing.
     release(50, 50);
     EXPECT_EQ(sink.events.size(), 1u);
@@ -216,16 +216,12 @@ TEST_F(ViewTracking, SecondEndTrackFiresNothingForAnyKind) {
         DISPID event;
     };
     const Case cases[] = {
-        {DISPID_BeginTrackPoint, {number(5), number(6)}, DISPID_TrackPoint},
-        {DISPID_BeginTrackLine, {number(1), number(2), number(3), number(4)}, DISPID_TrackLine},
-        {DISPID_BeginTrackEllipse,
-         {number(9), number(8), number(1), number(2)},
-         DISPID_TrackEllipse},
-        {DISPID_BeginTrackRectangle,
-         {number(9), number(8), number(1), number(2)},
-         DISPID_TrackRectangle},
+        {DISPID_BeginTrackPoint, {r8(5), r8(6)}, DISPID_TrackPoint},
+        {DISPID_BeginTrackLine, {r8(1), r8(2), r8(3), r8(4)}, DISPID_TrackLine},
+        {DISPID_BeginTrackEllipse, {r8(9), r8(8), r8(1), r8(2)}, DISPID_TrackEllipse},
+        {DISPID_BeginTrackRectangle, {r8(9), r8(8), r8(1), r8(2)}, DISPID_TrackRectangle},
         {DISPID_BeginTrackFixedRectangle,
-         {number(7), number(8), number(20), number(10)},
+         {r8(7), r8(8), r8(20), r8(10)},
          DISPID_TrackFixedRectangle},
     };
     for (const Case& c : cases) {
@@ -236,10 +232,10 @@ TEST_F(ViewTracking, SecondEndTrackFiresNothingForAnyKind) {
         call(view, DISPID_EndTrack);
         ASSERT_EQ(sink.events.size(), 1u) << c.begin;
         EXPECT_EQ(sink.events[0].id, c.event);
-        EXPECT_EQ(i4(&sink.events[0], 0), TrackStateEnded);
+        EXPECT_EQ(argI4(&sink.events[0], 0), TrackStateEnded);
     }
     // Ellipse and rectangle report their corners ordered; the fixed rectangle its corner.
-    call(view, DISPID_BeginTrackEllipse, {number(9), number(8), number(1), number(2)});
+    call(view, DISPID_BeginTrackEllipse, {r8(9), r8(8), r8(1), r8(2)});
     sink.clear();
     call(view, DISPID_EndTrack);
     EXPECT_EQ(shapeOf(&sink.events[0]), (Shape{3, 1, 2, 9, 8}));
@@ -247,10 +243,10 @@ TEST_F(ViewTracking, SecondEndTrackFiresNothingForAnyKind) {
 
 TEST_F(ViewTracking, TrackingMembersNeedAnImageAndFiniteArguments) {
     call(view, DISPID_BeginTrackLine,
-         {number(1), number(std::numeric_limits<double>::quiet_NaN()), number(3), number(4)});
+         {r8(1), r8(std::numeric_limits<double>::quiet_NaN()), r8(3), r8(4)});
     EXPECT_EQ(getProperty(view, DISPID_Tracking).lVal, TrackTypeNone);
     clearImage(view);  // cleared
-    call(view, DISPID_BeginTrackPoint, {number(1), number(2)});
+    call(view, DISPID_BeginTrackPoint, {r8(1), r8(2)});
     EXPECT_EQ(getProperty(view, DISPID_Tracking).lVal, TrackTypeNone);
     track(TrackTypePoint);
     click(10, 10);
@@ -269,7 +265,7 @@ TEST_F(ViewTracking, SettingTrackingClearsTheShapeSilently) {
 }
 
 TEST_F(ViewTracking, AspectMapsBetweenSourceAndDisplay) {
-    putProperty(view, DISPID_Aspect, number(2.0));
+    putProperty(view, DISPID_Aspect, r8(2.0));
     setImage(100, 100);  // display 100 x 50, shown at zoom 1 around (50, 25)
     track(TrackTypePoint);
     press(50, 25);
@@ -277,14 +273,14 @@ TEST_F(ViewTracking, AspectMapsBetweenSourceAndDisplay) {
     sink.clear();
     release(50, 50);
     ASSERT_EQ(sink.events.size(), 1u);
-    EXPECT_EQ(r8(&sink.events[0], 1), 50.0);
-    EXPECT_EQ(r8(&sink.events[0], 2), 50.0);
+    EXPECT_EQ(argR8(&sink.events[0], 1), 50.0);
+    EXPECT_EQ(argR8(&sink.events[0], 2), 50.0);
     // Members take source coordinates and events give them back.
-    call(view, DISPID_BeginTrackPoint, {number(20), number(80)});
+    call(view, DISPID_BeginTrackPoint, {r8(20), r8(80)});
     sink.clear();
     call(view, DISPID_EndTrack);
-    EXPECT_EQ(r8(&sink.events[0], 1), 20.0);
-    EXPECT_EQ(r8(&sink.events[0], 2), 80.0);
+    EXPECT_EQ(argR8(&sink.events[0], 1), 20.0);
+    EXPECT_EQ(argR8(&sink.events[0], 2), 80.0);
 }
 
 TEST_F(ViewTracking, CursorsFollowMousePointer) {
@@ -309,7 +305,7 @@ TEST_F(ViewTracking, CursorsFollowMousePointer) {
         {ccSizeAll, Qt::SizeAllCursor},
     };
     for (const Case& c : cases) {
-        putProperty(view, DISPID_MousePointer, integer(c.pointer));
+        putProperty(view, DISPID_MousePointer, i4(c.pointer));
         move(50, 50, Qt::NoButton);
         EXPECT_EQ(window()->cursor().shape(), c.shape) << c.pointer;
     }
@@ -319,7 +315,7 @@ TEST_F(ViewTracking, CursorsFollowMousePointer) {
                                                    {ccCenterView, {15, 16}},
                                                    {ccSelect, {15, 16}}};
     for (const auto& [pointer, hotSpot] : own) {
-        putProperty(view, DISPID_MousePointer, integer(pointer));
+        putProperty(view, DISPID_MousePointer, i4(pointer));
         move(50, 50, Qt::NoButton);
         const QCursor cursor = window()->cursor();
         EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << pointer;
@@ -327,7 +323,7 @@ TEST_F(ViewTracking, CursorsFollowMousePointer) {
         EXPECT_EQ(cursor.bitmap().size(), QSize(32, 32)) << pointer;
     }
     // The default shows the hand over a handle and the window's own cursor elsewhere.
-    putProperty(view, DISPID_MousePointer, integer(ccDefault));
+    putProperty(view, DISPID_MousePointer, i4(ccDefault));
     track(TrackTypePoint);
     click(40, 40);
     move(42, 38, Qt::NoButton);
