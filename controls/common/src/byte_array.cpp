@@ -32,8 +32,7 @@ std::optional<ByteArrayView> readByteArray(SAFEARRAY* array) {
     }
     // Each extent fits in 32 bits, so the product of two fits in 64 before the check.
     const uint64_t plane = static_cast<uint64_t>(*channels) * static_cast<uint64_t>(*width);
-    if (plane > kMaxByteArrayBytes ||
-        plane * static_cast<uint64_t>(*height) > kMaxByteArrayBytes) {
+    if (plane > kMaxByteArrayBytes || plane * static_cast<uint64_t>(*height) > kMaxByteArrayBytes) {
         return std::nullopt;
     }
     return ByteArrayView{*channels, *width, *height, static_cast<uint8_t*>(array->pvData)};

@@ -78,7 +78,9 @@ constexpr controls::ControlClassInfo kClassInfo{
 
 }  // namespace
 
-const controls::ControlClassInfo& ImageTransform::classInfo() { return kClassInfo; }
+const controls::ControlClassInfo& ImageTransform::classInfo() {
+    return kClassInfo;
+}
 
 // ---- image exchange -----------------------------------------------------------------------
 
@@ -398,8 +400,7 @@ HRESULT ImageTransform::Reproduce(LONG Times) {
 
 // ---- masks -------------------------------------------------------------------------------
 
-HRESULT ImageTransform::CreateMaskMagicWand(LONG PixelX, LONG PixelY, BYTE Threshold,
-                                            LONG Source) {
+HRESULT ImageTransform::CreateMaskMagicWand(LONG PixelX, LONG PixelY, BYTE Threshold, LONG Source) {
     core::createMaskMagicWand(image_, PixelX, PixelY, Threshold, core::MaskSource(Source));
     return S_OK;
 }

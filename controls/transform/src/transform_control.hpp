@@ -9,7 +9,7 @@
 namespace quarvo::transform {
 
 class ImageTransform final : public controls::Control<ImageTransform, IImageTransform> {
-public:
+  public:
     explicit ImageTransform(IUnknown* outer) : Control(outer) {}
 
     static const controls::ControlClassInfo& classInfo();
@@ -88,7 +88,7 @@ public:
     HRESULT DilateMask(VARIANT_BOOL Square) override;
     HRESULT ErodeMask(VARIANT_BOOL Square) override;
 
-private:
+  private:
     ::transform::TransformImage image_;
 };
 

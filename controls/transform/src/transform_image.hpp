@@ -46,7 +46,9 @@ inline uint8_t maskWeight(const TransformImage& image, size_t i) {
 }
 
 // An input VARIANT_BOOL counts as true only when it is -1 (VARIANT_TRUE).
-inline bool isTrue(int16_t value) { return value == -1; }
+inline bool isTrue(int16_t value) {
+    return value == -1;
+}
 
 // Largest image, in pixels, that the control builds from caller sizes (1 GiB of pixels);
 // keeps every byte offset within 32 bits and refuses absurd allocations.

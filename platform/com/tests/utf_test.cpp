@@ -10,8 +10,8 @@ TEST(Utf, RoundTripsAllPlanes) {
 }
 
 TEST(Utf, IllFormedInputBecomesReplacementCharacter) {
-    EXPECT_EQ(com::utf8ToUtf16("\xC3"), u"\uFFFD");          // truncated sequence
-    EXPECT_EQ(com::utf8ToUtf16("\xC0\xAF"), u"\uFFFD");      // overlong form
+    EXPECT_EQ(com::utf8ToUtf16("\xC3"), u"\uFFFD");            // truncated sequence
+    EXPECT_EQ(com::utf8ToUtf16("\xC0\xAF"), u"\uFFFD");        // overlong form
     EXPECT_EQ(com::utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");  // lone surrogate
     EXPECT_EQ(com::toUtf8(nullptr), "");
 }

@@ -34,6 +34,8 @@ SAFEARRAY* createByteArray(int64_t channels, int64_t width, int64_t height);
 // variable readable until it is no longer needed.
 void storeOutArray(SAFEARRAY** slot, SAFEARRAY* result);
 
-inline VARIANT_BOOL toVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+inline VARIANT_BOOL toVariantBool(bool value) {
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
 
 }  // namespace controls

@@ -277,7 +277,7 @@ inline constexpr com::MemberInfo kImageTransformMembers[] = {
                kErodeMaskParams),
 };
 
-inline constexpr com::InterfaceInfo kImageTransformInterface{
-    "IImageTransform", IID_IImageTransform, kImageTransformMembers};
+inline constexpr com::InterfaceInfo kImageTransformInterface{"IImageTransform", IID_IImageTransform,
+                                                             kImageTransformMembers};
 
 }  // namespace quarvo::transform

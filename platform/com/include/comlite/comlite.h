@@ -341,10 +341,12 @@ typedef struct IDispatchVtbl {
     ULONG (*Release)(IDispatch* self);
     HRESULT (*GetTypeInfoCount)(IDispatch* self, UINT* count);
     HRESULT (*GetTypeInfo)(IDispatch* self, UINT index, LCID lcid, ITypeInfo** info);
-    HRESULT (*GetIDsOfNames)(IDispatch* self, REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
-                             DISPID* ids);
+    /* clang-format off */
+    HRESULT (*GetIDsOfNames)(IDispatch* self, REFIID riid, LPOLESTR* names, UINT count,
+                             LCID lcid, DISPID* ids);
     HRESULT (*Invoke)(IDispatch* self, DISPID member, REFIID riid, LCID lcid, WORD flags,
                       DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr);
+    /* clang-format on */
 } IDispatchVtbl;
 struct IDispatch {
     const IDispatchVtbl* lpVtbl;

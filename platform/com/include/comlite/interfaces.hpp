@@ -42,10 +42,10 @@ struct IStorage : IUnknown {
                                  IStream** stream) = 0;
     virtual HRESULT OpenStream(const OLECHAR* name, void* reserved1, DWORD mode, DWORD reserved2,
                                IStream** stream) = 0;
-    virtual HRESULT CreateStorage(const OLECHAR* name, DWORD mode, DWORD reserved1,
-                                  DWORD reserved2, IStorage** storage) = 0;
-    virtual HRESULT OpenStorage(const OLECHAR* name, IStorage* priority, DWORD mode,
-                                SNB_* exclude, DWORD reserved, IStorage** storage) = 0;
+    virtual HRESULT CreateStorage(const OLECHAR* name, DWORD mode, DWORD reserved1, DWORD reserved2,
+                                  IStorage** storage) = 0;
+    virtual HRESULT OpenStorage(const OLECHAR* name, IStorage* priority, DWORD mode, SNB_* exclude,
+                                DWORD reserved, IStorage** storage) = 0;
     virtual HRESULT CopyTo(DWORD excludeCount, const IID* exclude, SNB_* excludeNames,
                            IStorage* target) = 0;
     virtual HRESULT MoveElementTo(const OLECHAR* name, IStorage* target, const OLECHAR* newName,
@@ -150,9 +150,8 @@ struct IViewObject : IUnknown {
                          HDC targetDevice, HDC drawDevice, const RECT* bounds,
                          const RECT* metafileBounds, BOOL (*shouldContinue)(uintptr_t),
                          uintptr_t continueArg) = 0;
-    virtual HRESULT GetColorSet(DWORD aspect, LONG index, void* aspectInfo,
-                                DVTARGETDEVICE* target, HDC targetDevice,
-                                LOGPALETTE** colorSet) = 0;
+    virtual HRESULT GetColorSet(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target,
+                                HDC targetDevice, LOGPALETTE** colorSet) = 0;
     virtual HRESULT Freeze(DWORD aspect, LONG index, void* aspectInfo, DWORD* freeze) = 0;
     virtual HRESULT Unfreeze(DWORD freeze) = 0;
     virtual HRESULT SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) = 0;
