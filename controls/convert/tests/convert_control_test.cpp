@@ -1,17 +1,22 @@
 // The ImageConvert control as a client uses it: the transform and codec libraries registered
 // first (the control creates both by class identifier), the control called by dispatch
 // identifier and through its table, files written and checked with ImageMagick.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/ImageCodecLib.hpp"
+#include "comlite/guid.hpp"
+#include "comlite/registry.hpp"
 #include "convert_testing.hpp"
 #include "dispatch_call.hpp"
+#include "fake_helpers.hpp"
 #include "quarvo/ImageConvertLib.hpp"
 #include "quarvo/ImageTransformLib.hpp"
 #include "server_library.hpp"
@@ -443,6 +448,108 @@ TEST_F(ConvertControl, ResizeKeepsWidthAndHeightApart) {
     const std::string same = folder.file("same.png");
     ASSERT_EQ(convert(DISPID_ConvertToPng, source, same), VARIANT_TRUE);
     EXPECT_EQ(convert_testing::readPicture(same), twoByTwo());
+}
+
+// ---- what reaches the transform ----------------------------------------------------------------
+
+// Names the recording stand-in as the transform's server for the life of the object; a
+// control built meanwhile keeps its stand-in after that.
+class StandInTransform {
+  public:
+    StandInTransform() {
+        saved_ = com::registry::getString(HKEY_CLASSES_ROOT, key_, "");
+        EXPECT_TRUE(
+            com::registry::setString(HKEY_CLASSES_ROOT, key_, "", QUARVO_FAKE_TRANSFORM_PATH));
+        library_ = dlopen(QUARVO_FAKE_TRANSFORM_PATH, RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(library_, nullptr) << dlerror();
+        if (library_ != nullptr) {
+            latestCalls_ =
+                reinterpret_cast<const void* (*)()>(dlsym(library_, "FakeTransformCalls"));
+        }
+    }
+    ~StandInTransform() {
+        com::registry::setString(HKEY_CLASSES_ROOT, key_, "", saved_.value_or(""));
+    }
+    StandInTransform(const StandInTransform&) = delete;
+    StandInTransform& operator=(const StandInTransform&) = delete;
+
+    // The calls that the stand-in created last has received.
+    std::vector<convert_testing::Call> calls() const {
+        const void* log = latestCalls_ != nullptr ? latestCalls_() : nullptr;
+        return log != nullptr ? *static_cast<const std::vector<convert_testing::Call>*>(log)
+                              : std::vector<convert_testing::Call>{};
+    }
+
+  private:
+    std::string key_ =
+        "CLSID\\" + com::guidToString(transform::CLSID_ImageTransform) + "\\InprocServer32";
+    std::optional<std::string> saved_;
+    void* library_ = nullptr;
+    const void* (*latestCalls_)() = nullptr;
+};
+
+// Every setter queues its operation with the stored value of the queue's table (real levels
+// as thousandths, truncated toward zero, applied as value x 0.001), in the order queued, between
+// SetImage and GetImage; an empty queue never reaches the transform, and a conversion serves
+// one file only.
+TEST_F(ConvertControl, EverySetterReachesItsTransformOperationWithItsStoredValue) {
+    using convert_testing::Call;
+    StandInTransform standIn;
+    IDispatch* converter = createControl();
+    ASSERT_NE(converter, nullptr);
+    auto set = [&](DISPID id, std::vector<VARIANT> args = {}) {
+        EXPECT_EQ(invoke(converter, id, DISPATCH_METHOD, std::move(args)), S_OK) << id;
+    };
+
+    EXPECT_EQ(convert(DISPID_ConvertToJpeg, source, folder.file("plain.jpg"), converter),
+              VARIANT_TRUE);
+    EXPECT_TRUE(standIn.calls().empty());
+
+    set(DISPID_SetAutocontrast);
+    set(DISPID_SetAutolevels);
+    set(DISPID_SetBrightness, {i4(-30)});
+    set(DISPID_SetContrast, {r8(0.5)});
+    set(DISPID_SetGamma, {r8(1.2345)});
+    set(DISPID_SetEqualize, {r8(0.0519)});
+    set(DISPID_SetRed, {i4(255)});
+    set(DISPID_SetGreen, {i4(-255)});
+    set(DISPID_SetBlue, {i4(7)});
+    set(DISPID_SetHue, {r8(-0.0004)});
+    set(DISPID_SetLightness, {r8(-12.5)});
+    set(DISPID_SetSaturation, {r8(1.003)});
+    set(DISPID_SetAutocrop);
+    set(DISPID_SetResize, {i4(640), i4(480)});
+    set(DISPID_SetBrightness, {i4(12)});
+    EXPECT_TRUE(standIn.calls().empty());  // nothing runs before a conversion
+
+    EXPECT_EQ(convert(DISPID_ConvertToJpeg, source, folder.file("adjusted.jpg"), converter),
+              VARIANT_TRUE);
+    const std::vector<Call> expected{
+        {"SetImage", {}},
+        {"Autocontrast", {}},
+        {"Autolevels", {}},
+        {"Brightness", {-30}},
+        {"Contrast", {500 * 0.001}},
+        {"Gamma", {1234 * 0.001}},
+        {"Equalize", {51 * 0.001}},  // 0.051000000000000004, not 51 / 1000
+        {"Red", {255}},
+        {"Green", {-255}},
+        {"Blue", {7}},
+        {"Hue", {0 * 0.001}},
+        {"Lightness", {-12500 * 0.001}},
+        {"Saturation", {1002 * 0.001}},  // 1.003 x 1000 is 1002.99... in doubles
+        {"Autocrop", {}},
+        {"Resize", {640, 480, 1, 0}},  // bilinear, back colour 0
+        {"Brightness", {12}},
+        {"GetImage", {}},
+    };
+    EXPECT_EQ(standIn.calls(), expected);
+
+    // The next file gets no adjustments unless they are queued again.
+    EXPECT_EQ(convert(DISPID_ConvertToJpeg, source, folder.file("next.jpg"), converter),
+              VARIANT_TRUE);
+    EXPECT_EQ(standIn.calls(), expected);
+    converter->Release();
 }
 
 // ---- missing helpers ----------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // calls that reach their tables, so tests see exactly what a conversion asks of each.
 #pragma once
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,7 @@ class Recorder : public Interface {
 };
 
 // Takes any image; hands back a marked image (marker 0xAD) unless told otherwise.
-class FakeTransform final : public Recorder<quarvo::transform::IImageTransform> {
+class FakeTransform : public Recorder<quarvo::transform::IImageTransform> {
   public:
     HRESULT setImageResult = S_OK;
     bool givesImageBack = true;
