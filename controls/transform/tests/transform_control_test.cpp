@@ -2,7 +2,9 @@
 // the library's class object and called through IDispatch by dispatch identifier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "dispatch_call.hpp"
@@ -167,7 +169,9 @@ TEST_F(TransformControl, OptionalBackColorAndEnumerationsTravelAsNumbers) {
     setImage(image);
     EXPECT_EQ(callMethod(control, kRotate, {r8(90.0)}), S_OK);  // BackColor defaults
     // Resize to 2 x 3 with nearest sampling, then the unknown method 7 changes nothing.
-    ASSERT_EQ(callMethod(control, kResize, {i4(2), i4(3), i4(0)}), S_OK);
+    ASSERT_EQ(
+        callMethod(control, kResize, {i4(2), i4(3), i4(quarvo::transform::ResampleMethodNone)}),
+        S_OK);
     ASSERT_EQ(callMethod(control, kResize, {i4(5), i4(5), i4(7)}), S_OK);
     SAFEARRAY* out = nullptr;
     ASSERT_TRUE(get(kGetImage, out));
@@ -175,6 +179,24 @@ TEST_F(TransformControl, OptionalBackColorAndEnumerationsTravelAsNumbers) {
     EXPECT_EQ(out->rgsabound[0].cElements, 3u);  // height (dimension 3)
     SafeArrayDestroy(out);
     SafeArrayDestroy(image);
+}
+
+TEST(TransformTypeLibrary, DeclaresTheResamplingMethods) {
+    using namespace quarvo::transform;
+    static_assert(ResampleMethodNone == 0 && ResampleMethodBillinear == 1 &&
+                  ResampleMethodBicubic == 2);
+    const auto* declared =
+        std::find_if(std::begin(kImageTransformEnums), std::end(kImageTransformEnums),
+                     [](const com::EnumInfo& e) { return e.name == "ResampleMethod"; });
+    ASSERT_NE(declared, std::end(kImageTransformEnums));
+    const auto& values = declared->values;
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].name, "ResampleMethodNone");
+    EXPECT_EQ(values[1].name, "ResampleMethodBillinear");
+    EXPECT_EQ(values[2].name, "ResampleMethodBicubic");
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i].value, static_cast<int32_t>(i));
+    }
 }
 
 TEST_F(TransformControl, OperationsWithoutImageDoNothingAndSucceed) {

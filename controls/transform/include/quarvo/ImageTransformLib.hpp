@@ -15,6 +15,13 @@ inline constexpr GUID LIBID_QuarvoImageTransformLib = {
 inline constexpr GUID APPID_QuarvoImageTransform = {
     0xB721648C, 0xA813, 0x41DE, {0xB7, 0x4F, 0x26, 0x60, 0xF1, 0xB0, 0x66, 0x9F}};
 
+// Resampling of Resize.
+enum ResampleMethod : int32_t {
+    ResampleMethodNone = 0,       // nearest pixel by truncation
+    ResampleMethodBillinear = 1,  // bilinear
+    ResampleMethodBicubic = 2,    // bicubic
+};
+
 struct IImageTransform : IDispatch {
     virtual HRESULT SetImage(SAFEARRAY** Image) = 0;
     virtual HRESULT GetImage(SAFEARRAY** Image, VARIANT_BOOL* Success) = 0;
@@ -275,6 +282,15 @@ inline constexpr com::MemberInfo kImageTransformMembers[] = {
                kDilateMaskParams),
     COM_METHOD(0x197, IImageTransform, ErodeMask, "Apply erosion effect to mask.",
                kErodeMaskParams),
+};
+
+namespace enums {
+inline constexpr com::EnumValueInfo kResampleMethod[] = {
+    {"ResampleMethodNone", 0}, {"ResampleMethodBillinear", 1}, {"ResampleMethodBicubic", 2}};
+}  // namespace enums
+
+inline constexpr com::EnumInfo kImageTransformEnums[] = {
+    {"ResampleMethod", enums::kResampleMethod},
 };
 
 inline constexpr com::InterfaceInfo kImageTransformInterface{"IImageTransform", IID_IImageTransform,
