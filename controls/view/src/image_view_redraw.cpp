@@ -67,6 +67,8 @@ int ImageView::updateView(RedrawMode mode, QPainter* painter, const RECT* bounds
         return kUpdateEmpty;
     }
     if (painter != nullptr) {
+        // The picture covers the container's rectangle even when its corners come reversed,
+        // never the area beside it.
         painter->drawImage(QPoint(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom)),
                            picture);
     } else {

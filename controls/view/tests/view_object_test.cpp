@@ -281,6 +281,26 @@ TEST_F(ViewObject, NonPositiveExtentsLeaveTheWindowAsPlaced) {
     }
 }
 
+TEST_F(ViewObject, GetScreenOfAnEmptyWindow) {
+    activate(50, 50);
+    SIZEL none{0, 0};
+    ole->SetExtent(DVASPECT_CONTENT, &none);  // the window then stays as placed
+    setImage(10, 10);
+    // One side 0: an array of that size, but the renderer fails.
+    RECT thin{5, 6, 5, 66};
+    inPlace->SetObjectRects(&thin, &thin);
+    Screen screen = getScreen(view);
+    EXPECT_FALSE(screen.success);
+    EXPECT_EQ(screen.width, 0);
+    EXPECT_EQ(screen.height, 60);
+    // Both sides 0: no array at all.
+    RECT empty{5, 6, 5, 6};
+    inPlace->SetObjectRects(&empty, &empty);
+    screen = getScreen(view);
+    EXPECT_FALSE(screen.success);
+    EXPECT_EQ(screen.height, 0);
+}
+
 TEST_F(ViewObject, StoredSizesNeverCrash) {
     // A stream's extent goes straight to the window: tiny, huge and negative sizes.
     auto* persist = query<IPersistStreamInit>(view, IID_IPersistStreamInit);

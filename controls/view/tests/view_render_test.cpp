@@ -75,22 +75,74 @@ TEST_F(ViewRender, ContainerDrawShowsWhatGetScreenReturns) {
     const Screen screen = getScreen(view);
     auto* viewObject = query<IViewObject>(view, IID_IViewObject);
     ASSERT_NE(viewObject, nullptr);
+    // A rectangle with reversed corners is covered the same way.
+    for (const RECT& bounds : {RECT{0, 0, 9, 9}, RECT{9, 9, 0, 0}}) {
+        QImage canvas(9, 9, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        {
+            QPainter painter(&canvas);
+            comqt::PainterDeviceContext dc(painter);  // made by the host, not by the view library
+            ASSERT_EQ(viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc.handle(),
+                                       &bounds, nullptr, nullptr, 0),
+                      S_OK);
+        }
+        for (int t = 0; t < 9; ++t) {
+            for (int j = 0; j < 9; ++j) {
+                EXPECT_EQ(canvas.pixel(j, t) & 0xFFFFFFu, screen.at(j, t))
+                    << bounds.left << ": " << j << "," << t;
+            }
+        }
+    }
+    viewObject->Release();
+}
+
+TEST_F(ViewRender, ContainerDrawAndOverlayDrawNothingWhileAutoRefreshIsOff) {
+    setTestImage();
+    const QImage before = window()->grab().toImage();
+    putProperty(view, DISPID_AutoRefresh, boolean(false));
+    auto* viewObject = query<IViewObject>(view, IID_IViewObject);
+    ASSERT_NE(viewObject, nullptr);
     QImage canvas(9, 9, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     {
         QPainter painter(&canvas);
-        comqt::PainterDeviceContext dc(painter);  // made by the host, not by the view library
+        comqt::PainterDeviceContext dc(painter);
         const RECT bounds{0, 0, 9, 9};
-        ASSERT_EQ(viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc.handle(),
+        EXPECT_EQ(viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc.handle(),
                                    &bounds, nullptr, nullptr, 0),
                   S_OK);
     }
+    viewObject->Release();
     for (int t = 0; t < 9; ++t) {
         for (int j = 0; j < 9; ++j) {
-            EXPECT_EQ(canvas.pixel(j, t) & 0xFFFFFFu, screen.at(j, t)) << j << "," << t;
+            EXPECT_EQ(canvas.pixel(j, t) & 0xFFFFFFu, 0u) << j << "," << t;
         }
     }
-    viewObject->Release();
+    // A tracked shape redraws the overlay only: nothing while AutoRefresh is off.
+    call(view, DISPID_BeginTrackRectangle, {r8(0.0), r8(0.0), r8(3.0), r8(3.0)});
+    EXPECT_EQ(window()->grab().toImage(), before);
+}
+
+TEST_F(ViewRender, AtZoomOneTheSamplesDriftAcrossTheWindow) {
+    // A 5 x 5 window at zoom 1 around (2.5, 2.5): x0 = y0 = 0, x1 = y1 = 5, both steps 5 / 4.
+    // Columns xx = 0, 1.25, 2.5, 3.75, 5 show display columns 0, 1, 2, 3, 5; buffer rows from
+    // the bottom yy = 5, 3.75, 2.5, 1.25, 0 show display lines 5, 3, 2, 1, 0.
+    activate(5, 5);
+    putProperty(view, DISPID_Zoom, r8(1.0));
+    putProperty(view, DISPID_CenterX, r8(2.5));
+    putProperty(view, DISPID_CenterY, r8(2.5));
+    SAFEARRAY* image = imageArray(6, 6, colorOf);
+    passArray(view, DISPID_SetImage, image);
+    SafeArrayDestroy(image);
+    const Screen screen = getScreen(view);
+    ASSERT_TRUE(screen.success);
+    const int column[5] = {0, 1, 2, 3, 5};
+    const int line[5] = {0, 1, 2, 3, 5};  // window line t, top first
+    for (int t = 0; t < 5; ++t) {
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_EQ(screen.at(j, t), colorOf(column[j], 5 - line[t])) << j << "," << t;
+        }
+    }
 }
 
 TEST_F(ViewRender, BorderRunsOverTheFirstAndPastTheLastPixel) {

@@ -283,6 +283,62 @@ TEST_F(ViewTracking, AspectMapsBetweenSourceAndDisplay) {
     EXPECT_EQ(argR8(&sink.events[0], 2), 80.0);
 }
 
+// The window shows GetScreen's picture with the overlay inverted on top: a client pixel is
+// inverted when an odd number of the shape's outline and the handle squares cover it.
+TEST_F(ViewTracking, OverlayInvertsTheShapeAndItsHandles) {
+    // At zoom 1 around (50, 50) a vertex at display (x, y) is drawn at client
+    // ((int)(x + 0.5), (int)(y + 0.5)); a handle covers sx - 4 to sx + 3.
+    auto handle = [](int sx, int sy, int j, int t) {
+        return j >= sx - 4 && j <= sx + 3 && t >= sy - 4 && t <= sy + 3;
+    };
+    // Rectangle(L, T, R, B) outlines columns L and R - 1 and lines T and B - 1.
+    auto outline = [](int l, int t, int r, int b, int j, int line) {
+        const bool across = j >= l && j <= r - 1 && (line == t || line == b - 1);
+        const bool down = line >= t && line <= b - 1 && (j == l || j == r - 1);
+        return across || down;
+    };
+    struct Case {
+        DISPID begin;
+        std::vector<VARIANT> args;
+        std::function<bool(int, int)> inverted;
+    };
+    const Case cases[] = {
+        // Point (20.3, 30.6) at client (20, 31): the handle only.
+        {DISPID_BeginTrackPoint,
+         {r8(20.3), r8(30.6)},
+         [&](int j, int t) { return handle(20, 31, j, t); }},
+        // Corners at client (10, 21) and (60, 40): outline and both handles.
+        {DISPID_BeginTrackRectangle,
+         {r8(10.2), r8(20.7), r8(60.0), r8(40.4)},
+         [&](int j, int t) {
+             return (outline(10, 21, 60, 40, j, t) + handle(10, 21, j, t) + handle(60, 40, j, t)) %
+                        2 ==
+                    1;
+         }},
+        // The opposite corner of a fixed rectangle has no half-pixel term:
+        // ((int)40.2, (int)35.7) = (40, 35); the handle is at the first corner only.
+        {DISPID_BeginTrackFixedRectangle,
+         {r8(10.2), r8(20.7), r8(30.0), r8(15.0)},
+         [&](int j, int t) {
+             return (outline(10, 21, 40, 35, j, t) + handle(10, 21, j, t)) % 2 == 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(call(view, c.begin, c.args), S_OK);
+        const Screen screen = getScreen(view);
+        const QImage shown = window()->grab().toImage();
+        ASSERT_EQ(shown.size(), QSize(screen.width, screen.height));
+        for (int t = 0; t < screen.height; ++t) {
+            for (int j = 0; j < screen.width; ++j) {
+                const uint32_t plain = screen.at(j, t);
+                const uint32_t expected = c.inverted(j, t) ? ~plain & 0xFFFFFFu : plain;
+                ASSERT_EQ(shown.pixel(j, t) & 0xFFFFFFu, expected)
+                    << c.begin << " at " << j << "," << t;
+            }
+        }
+    }
+}
+
 TEST_F(ViewTracking, CursorsFollowMousePointer) {
     struct Case {
         MousePointer pointer;
