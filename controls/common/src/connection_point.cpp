@@ -95,7 +95,10 @@ void ConnectionPoint::fire(DISPID id, std::span<const VARIANT> args) {
         std::vector<VARIANT> copies(args.size());
         for (size_t i = 0; i < args.size(); ++i) {
             VariantInit(&copies[i]);
-            VariantCopy(&copies[i], &args[i]);
+            if (const HRESULT hr = VariantCopy(&copies[i], &args[i]); FAILED(hr)) {
+                copies[i].vt = VT_ERROR;  // the sink still sees which argument failed
+                copies[i].scode = hr;
+            }
         }
         DISPPARAMS params{copies.data(), nullptr, static_cast<UINT>(copies.size()), 0};
         sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
