@@ -14,6 +14,25 @@ namespace quarvo::transform {
 
 namespace core = ::transform;
 
+// The operations keep their own copies of the type library's enumerations; the values
+// must agree, since the members pass them on by value.
+template <typename Core, typename Library>
+constexpr bool sameValue(Core core, Library library) {
+    return static_cast<int32_t>(core) == static_cast<int32_t>(library);
+}
+static_assert(sameValue(core::HighPassLow, HighPassLow) &&
+              sameValue(core::LowPassLow, LowPassLow) && sameValue(core::LaplasLow, LaplasLow) &&
+              sameValue(core::DifferenceNortheast, DifferenceNortheast) &&
+              sameValue(core::SobelHorizontal, SobelHorizontal) &&
+              sameValue(core::PrewittHorizontal, PrewittHorizontal) &&
+              sameValue(core::RobertsDiagonal2, RobertsDiagonal2) &&
+              sameValue(core::IsotropicHorizontal, IsotropicHorizontal) &&
+              sameValue(core::LineDetectionDiagonal2, LineDetectionDiagonal2) &&
+              sameValue(core::MedianFilterSquare5, MedianFilterSquare5) &&
+              sameValue(core::PositionalFilterMedianHigh, PositionalFilterMedianHigh) &&
+              sameValue(core::MaskSourceBlue, MaskSourceBlue) &&
+              sameValue(core::TextureNoiseWavesDense, TextureNoiseWavesDense));
+
 namespace {
 
 // The eleven filters that run the 3 x 3 convolution fail when its working memory cannot be
