@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "quarvo/ImageTransformLib.hpp"
 #include "transform_image.hpp"
 
 namespace transform {
@@ -16,45 +17,28 @@ namespace transform {
 // E_FAIL. Every other case, doing nothing included, is Ok.
 enum class FilterStatus { Ok = 0, Failed = 1 };
 
-enum HighPassFilter : int32_t { HighPassMedium = 0, HighPassHigh = 1, HighPassLow = 2 };
-enum LowPassFilter : int32_t { LowPassHigh = 0, LowPassMedium = 1, LowPassLow = 2 };
-enum LaplasFilter : int32_t { LaplasHigh = 0, LaplasLow = 1 };
-enum DifferenceFilter : int32_t {
-    DifferenceNorth = 0,
-    DifferenceNorthWest = 1,
-    DifferenceWest = 2,
-    DifferenceSouthWest = 3,
-    DifferenceSouth = 4,
-    DifferenceSouthEast = 5,
-    DifferenceEast = 6,
-    DifferenceNortheast = 7,
-};
-enum SobelFilter : int32_t { SobelVertical = 0, SobelHorizontal = 1 };
-enum PrewittFilter : int32_t { PrewittVertical = 0, PrewittHorizontal = 1 };
-enum RobertsFilter : int32_t { RobertsDiagonal1 = 0, RobertsDiagonal2 = 1 };
-enum IsotropicFilter : int32_t { IsotropicVertical = 0, IsotropicHorizontal = 1 };
-enum LineDetectionFilter : int32_t {
-    LineDetectionVertical = 0,
-    LineDetectionHorizontal = 1,
-    LineDetectionDiagonal1 = 2,
-    LineDetectionDiagonal2 = 3,
-};
-enum MedianFilter : int32_t {
-    MedianFilterCross = 0,
-    MedianFilterSquare = 1,
-    MedianFilterSquare5 = 2,
-};
-enum PositionalFilter : int32_t {
-    PositionalFilterNone = 0,
-    PositionalFilterHighPassMedium = 1,
-    PositionalFilterHighPassHigh = 2,
-    PositionalFilterHighPassLow = 3,
-    PositionalFilterLowPassHigh = 4,
-    PositionalFilterLowPassMedium = 5,
-    PositionalFilterLowPassLow = 6,
-    PositionalFilterMedianLow = 7,
-    PositionalFilterMedianHigh = 8,
-};
+using quarvo::transform::HighPassFilter;
+using enum quarvo::transform::HighPassFilter;
+using quarvo::transform::LowPassFilter;
+using enum quarvo::transform::LowPassFilter;
+using quarvo::transform::LaplasFilter;
+using enum quarvo::transform::LaplasFilter;
+using quarvo::transform::DifferenceFilter;
+using enum quarvo::transform::DifferenceFilter;
+using quarvo::transform::SobelFilter;
+using enum quarvo::transform::SobelFilter;
+using quarvo::transform::PrewittFilter;
+using enum quarvo::transform::PrewittFilter;
+using quarvo::transform::RobertsFilter;
+using enum quarvo::transform::RobertsFilter;
+using quarvo::transform::IsotropicFilter;
+using enum quarvo::transform::IsotropicFilter;
+using quarvo::transform::LineDetectionFilter;
+using enum quarvo::transform::LineDetectionFilter;
+using quarvo::transform::MedianFilter;
+using enum quarvo::transform::MedianFilter;
+using quarvo::transform::PositionalFilter;
+using enum quarvo::transform::PositionalFilter;
 
 // Nine coefficients row by row, then divisor and bias. Coefficient 3r + s weighs the pixel
 // at column x + s - 1 of stored row y + r - 1 (row 0 is the bottom row of the picture).

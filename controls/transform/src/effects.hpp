@@ -5,19 +5,13 @@
 
 #include <cstdint>
 
+#include "quarvo/ImageTransformLib.hpp"
 #include "transform_image.hpp"
 
 namespace transform {
 
-// The random texture of texturize.
-enum Texture : int32_t {
-    TextureNoise = 0,
-    TextureNoiseSoft = 1,
-    TextureNoiseDense = 2,
-    TextureNoiseWaves = 3,
-    TextureNoiseWavesSoft = 4,
-    TextureNoiseWavesDense = 5,
-};
+using quarvo::transform::Texture;
+using enum quarvo::transform::Texture;
 
 // Grey relief from the difference of the pixels `height` / 2 before and after each pixel in
 // the direction `angle` (degrees), scaled by `amount` around 127.

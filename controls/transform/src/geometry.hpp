@@ -8,15 +8,13 @@
 #include <cstdint>
 
 #include "controls/interpolate_channel.hpp"
+#include "quarvo/ImageTransformLib.hpp"
 #include "transform_image.hpp"
 
 namespace transform {
 
-enum ResampleMethod : int32_t {
-    ResampleMethodNone = 0,       // nearest pixel by truncation
-    ResampleMethodBillinear = 1,  // bilinear
-    ResampleMethodBicubic = 2,    // bicubic
-};
+using quarvo::transform::ResampleMethod;
+using enum quarvo::transform::ResampleMethod;
 
 // Removes borders of nearly uniform colour (tolerance 8 per channel); the mask is cropped
 // along; channel 3 of the result is 0.

@@ -5,17 +5,13 @@
 
 #include <cstdint>
 
+#include "quarvo/ImageTransformLib.hpp"
 #include "transform_image.hpp"
 
 namespace transform {
 
-// The channel that mask building reads.
-enum MaskSource : int32_t {
-    MaskSourceIntensity = 0,
-    MaskSourceRed = 1,
-    MaskSourceGreen = 2,
-    MaskSourceBlue = 3,
-};
+using quarvo::transform::MaskSource;
+using enum quarvo::transform::MaskSource;
 
 // A new width x height channel: for intensity the truncation of 0.11 B + 0.59 G + 0.3 R
 // (added in that order), else the chosen byte. Null when memory is short or `source` is

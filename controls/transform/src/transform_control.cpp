@@ -14,14 +14,6 @@ namespace quarvo::transform {
 
 namespace core = ::transform;
 
-// The resampling methods of the type library are the ones the core understands.
-constexpr bool sameMethod(core::ResampleMethod inCore, ResampleMethod inLibrary) {
-    return static_cast<int32_t>(inCore) == static_cast<int32_t>(inLibrary);
-}
-static_assert(sameMethod(core::ResampleMethodNone, ResampleMethodNone) &&
-              sameMethod(core::ResampleMethodBillinear, ResampleMethodBillinear) &&
-              sameMethod(core::ResampleMethodBicubic, ResampleMethodBicubic));
-
 namespace {
 
 // The eleven filters that run the 3 x 3 convolution fail when its working memory cannot be

@@ -207,4 +207,94 @@ TEST_F(TransformControl, OperationsWithoutImageDoNothingAndSucceed) {
     EXPECT_EQ(out, nullptr);
 }
 
+// ---- filters and masks through the dispatch table ----------------------------------------
+
+// A four-channel array whose bytes are value(x, buffer row, channel).
+template <typename Value>
+SAFEARRAY* imageOf(LONG width, LONG height, Value value) {
+    SAFEARRAY* array = byteArray(4, width, height);
+    auto* data = static_cast<uint8_t*>(array->pvData);
+    for (LONG r = 0; r < height; ++r) {
+        for (LONG x = 0; x < width; ++x) {
+            for (LONG k = 0; k < 4; ++k) {
+                data[4 * (x + width * r) + k] = value(x, r, k);
+            }
+        }
+    }
+    return array;
+}
+
+VARIANT byteArg(BYTE value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_UI1;
+    v.bVal = value;
+    return v;
+}
+
+enum : DISPID {
+    kFilterSobel = 0x68,
+    kFilterDeinterlace = 0x73,
+    kCreateMaskThreshold = 0x193,
+};
+
+TEST_F(TransformControl, FiltersAndMaskBuildersTakeTheTypeLibraryEnumerations) {
+    // A white vertical line in column 2 of 5; the bottom row is dark enough (intensity 22)
+    // to fall outside the threshold mask built with the default source (intensity).
+    SAFEARRAY* image = imageOf(5, 3, [](LONG x, LONG r, LONG k) -> uint8_t {
+        if (k == 3) {
+            return 60;
+        }
+        return x == 2 ? 255 : (r == 0 ? 23 : 40);
+    });
+    setImage(image);
+    ASSERT_EQ(callMethod(control, kCreateMaskThreshold, {byteArg(30), byteArg(255)}), S_OK);
+    ASSERT_EQ(callMethod(control, kFilterSobel, {i4(quarvo::transform::SobelVertical)}), S_OK);
+    SAFEARRAY* out = nullptr;
+    ASSERT_TRUE(get(kGetImage, out));
+    const std::vector<uint8_t> bytes = bytesOf(out);
+    for (LONG r = 0; r < 3; ++r) {
+        for (LONG x = 0; x < 5; ++x) {
+            // Selected: every pixel of intensity 30 or more, that is rows 1 and 2 and the
+            // line's pixel in row 0. Column 1 sees the line on its right and becomes 255;
+            // every other selected pixel sees nothing brighter on its right (the edges repeat)
+            // and becomes 0. The dark pixels of row 0 keep 23.
+            const uint8_t want = x == 1 && r > 0 ? 255 : (r == 0 && x != 2 ? 23 : 0);
+            EXPECT_EQ(bytes[4 * (x + 5 * r)], want) << x << "," << r;
+            EXPECT_EQ(bytes[4 * (x + 5 * r) + 3], 60);
+        }
+    }
+    SafeArrayDestroy(out);
+    SafeArrayDestroy(image);
+}
+
+TEST_F(TransformControl, DeinterlaceCountsEvenOnlyAsMinusOneButInterpolateAsAnyNonZero) {
+    // Every byte of buffer row r is 10 r + 1.
+    auto rows = [] {
+        return imageOf(2, 4, [](LONG, LONG r, LONG) { return static_cast<uint8_t>(10 * r + 1); });
+    };
+    struct Case {
+        VARIANT_BOOL even, interpolate;
+        uint8_t row[4];
+    } cases[] = {
+        {1, 1, {1, 11, 21, 21}},    // odd rows; row 1 = (1 + 21) / 2, row 3 from row 2
+        {-1, 0, {11, 11, 31, 31}},  // even rows from the row above
+    };
+    for (const Case& c : cases) {
+        SAFEARRAY* image = rows();
+        setImage(image);
+        ASSERT_EQ(
+            callMethod(control, kFilterDeinterlace, {rawBool(c.even), rawBool(c.interpolate)}),
+            S_OK);
+        SAFEARRAY* out = nullptr;
+        ASSERT_TRUE(get(kGetImage, out));
+        const std::vector<uint8_t> bytes = bytesOf(out);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            EXPECT_EQ(bytes[i], c.row[i / 8]) << "even " << c.even << " byte " << i;
+        }
+        SafeArrayDestroy(out);
+        SafeArrayDestroy(image);
+    }
+}
+
 }  // namespace

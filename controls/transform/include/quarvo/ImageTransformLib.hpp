@@ -22,6 +22,62 @@ enum ResampleMethod : int32_t {
     ResampleMethodBicubic = 2,    // bicubic
 };
 
+// Enumerations of the type library taken by the filters, the mask builders and Texturize;
+// all travel as 32-bit values.
+enum HighPassFilter : int32_t { HighPassMedium = 0, HighPassHigh = 1, HighPassLow = 2 };
+enum LowPassFilter : int32_t { LowPassHigh = 0, LowPassMedium = 1, LowPassLow = 2 };
+enum LaplasFilter : int32_t { LaplasHigh = 0, LaplasLow = 1 };
+enum DifferenceFilter : int32_t {
+    DifferenceNorth = 0,
+    DifferenceNorthWest = 1,
+    DifferenceWest = 2,
+    DifferenceSouthWest = 3,
+    DifferenceSouth = 4,
+    DifferenceSouthEast = 5,
+    DifferenceEast = 6,
+    DifferenceNortheast = 7,
+};
+enum SobelFilter : int32_t { SobelVertical = 0, SobelHorizontal = 1 };
+enum PrewittFilter : int32_t { PrewittVertical = 0, PrewittHorizontal = 1 };
+enum RobertsFilter : int32_t { RobertsDiagonal1 = 0, RobertsDiagonal2 = 1 };
+enum IsotropicFilter : int32_t { IsotropicVertical = 0, IsotropicHorizontal = 1 };
+enum LineDetectionFilter : int32_t {
+    LineDetectionVertical = 0,
+    LineDetectionHorizontal = 1,
+    LineDetectionDiagonal1 = 2,
+    LineDetectionDiagonal2 = 3,
+};
+enum MedianFilter : int32_t {
+    MedianFilterCross = 0,
+    MedianFilterSquare = 1,
+    MedianFilterSquare5 = 2,
+};
+enum PositionalFilter : int32_t {
+    PositionalFilterNone = 0,
+    PositionalFilterHighPassMedium = 1,
+    PositionalFilterHighPassHigh = 2,
+    PositionalFilterHighPassLow = 3,
+    PositionalFilterLowPassHigh = 4,
+    PositionalFilterLowPassMedium = 5,
+    PositionalFilterLowPassLow = 6,
+    PositionalFilterMedianLow = 7,
+    PositionalFilterMedianHigh = 8,
+};
+enum MaskSource : int32_t {
+    MaskSourceIntensity = 0,
+    MaskSourceRed = 1,
+    MaskSourceGreen = 2,
+    MaskSourceBlue = 3,
+};
+enum Texture : int32_t {
+    TextureNoise = 0,
+    TextureNoiseSoft = 1,
+    TextureNoiseDense = 2,
+    TextureNoiseWaves = 3,
+    TextureNoiseWavesSoft = 4,
+    TextureNoiseWavesDense = 5,
+};
+
 struct IImageTransform : IDispatch {
     virtual HRESULT SetImage(SAFEARRAY** Image) = 0;
     virtual HRESULT GetImage(SAFEARRAY** Image, VARIANT_BOOL* Success) = 0;
