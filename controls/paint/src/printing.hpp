@@ -10,10 +10,6 @@
 
 namespace quarvo::paint {
 
-// When this environment variable names a file, prints go to that PDF file instead of the
-// default printer (and the print dialog, when shown, starts with it as its output file).
-inline constexpr char kPrintToFileVariable[] = "QUARVO_PAINT_PRINT_TO_FILE";
-
 // The page area the picture's layout is printed into: the whole page, or with the shrink
 // layout the largest centred area of the layout's width-to-height ratio. Integer arithmetic
 // truncating toward zero; the ratios are compared exactly.
