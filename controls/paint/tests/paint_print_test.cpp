@@ -8,11 +8,14 @@
 #include <QPrinterInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "paint_fixture.hpp"
 #include "printing.hpp"
@@ -177,6 +180,92 @@ TEST_F(PaintPrint, TheDialogCanBeCancelledOrAccepted) {
     EXPECT_EQ(printEx(VARIANT_TRUE, 2), VARIANT_TRUE);  // any non-zero value shows it
     EXPECT_TRUE(answer.shown());
     EXPECT_EQ(head(accepted), "%PDF-");
+}
+
+// Where the blue pixels of the first page of a PDF file lie, on the page as Ghostscript
+// renders it at 36 dots per inch; nothing when Ghostscript is missing.
+struct PageArea {
+    int pageWidth = 0, pageHeight = 0;
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+std::optional<PageArea> blueAreaOf(const std::string& pdf) {
+    const std::string ppm = pdf + ".ppm";
+    const std::string command =
+        "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r36 -sOutputFile='" + ppm + "' '" + pdf +
+        "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) {
+        return std::nullopt;
+    }
+    std::ifstream file(ppm, std::ios::binary);
+    std::string magic;
+    file >> magic;
+    const auto skipComments = [&file] {
+        file >> std::ws;
+        while (file.peek() == '#') {
+            std::string comment;
+            std::getline(file, comment);
+            file >> std::ws;
+        }
+    };
+    int maxValue = 0;
+    PageArea area;
+    skipComments();
+    file >> area.pageWidth;
+    skipComments();
+    file >> area.pageHeight;
+    skipComments();
+    file >> maxValue;
+    file.get();
+    if (magic != "P6" || maxValue != 255 || area.pageWidth < 1 || area.pageHeight < 1) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> pixels(static_cast<size_t>(area.pageWidth) * area.pageHeight * 3);
+    file.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    area.left = area.pageWidth;
+    area.top = area.pageHeight;
+    for (int y = 0; y < area.pageHeight; ++y) {
+        for (int x = 0; x < area.pageWidth; ++x) {
+            const unsigned char* p = &pixels[(static_cast<size_t>(y) * area.pageWidth + x) * 3];
+            if (p[0] < 60 && p[1] < 60 && p[2] > 200) {
+                area.left = std::min(area.left, x);
+                area.top = std::min(area.top, y);
+                area.right = std::max(area.right, x);
+                area.bottom = std::max(area.bottom, y);
+            }
+        }
+    }
+    return area;
+}
+
+TEST_F(PaintPrint, TheLayoutFillsOrFitsThePageAndClipsWhatLiesBeyondIt) {
+    // A 200 x 100 layout, all blue from a rectangle that reaches far beyond it.
+    begin(200, 100);
+    put(DISPID_PenStyle, i4(PenHidden));
+    put(DISPID_BrushColor, i4(static_cast<int32_t>(rgb(0, 0, 255))));
+    call(DISPID_DrawRect, {i4(-1000), i4(-1000), i4(1000), i4(1000)});
+    end();
+    const std::optional<PageArea> stretched = blueAreaOf(printToFile("stretch.pdf", false, false));
+    if (!stretched) {
+        GTEST_SKIP() << "Ghostscript is needed to read the printed page";
+    }
+    put(DISPID_LayoutType, i4(LayoutShrink));
+    const std::optional<PageArea> drawing = blueAreaOf(printToFile("shrink.pdf", false, false));
+    const std::optional<PageArea> raster = blueAreaOf(printToFile("raster.pdf", true, true));
+    ASSERT_TRUE(drawing && raster);
+    // Stretched, the layout covers the printable area: the page less equal margins.
+    EXPECT_GT(stretched->height(), stretched->pageHeight * 3 / 4);
+    EXPECT_NEAR(stretched->top, stretched->pageHeight - 1 - stretched->bottom, 2);
+    EXPECT_NEAR(stretched->left, stretched->pageWidth - 1 - stretched->right, 2);
+    // Fitted, the layout wider than the page takes the whole printable width and half as
+    // much height, centred; the drawing beyond the layout stays clipped.
+    for (const PageArea& fitted : {*drawing, *raster}) {
+        EXPECT_NEAR(fitted.left, stretched->left, 1);
+        EXPECT_NEAR(fitted.right, stretched->right, 1);
+        EXPECT_NEAR(fitted.height(), fitted.width() / 2, 2);
+        EXPECT_NEAR(fitted.top + fitted.bottom, stretched->top + stretched->bottom, 2);
+    }
 }
 
 TEST(PageTarget, StretchesOrFitsTheLayoutToThePage) {
