@@ -11,7 +11,7 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgif-dev libpng-dev libjpeg-dev libtiff-dev libopenjp2-7-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    ffmpeg imagemagick
+    ffmpeg imagemagick ghostscript
     fonts-liberation2 fonts-dejavu-core
     clang-format
     emf2svg

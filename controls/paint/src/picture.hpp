@@ -49,7 +49,10 @@ class Picture {
     void add(PaintCommand command, bool readsPixels = false);
 
     // The picture on a raster of its layout size, black where nothing was drawn; none when
-    // the layout is empty or larger than the raster cap.
+    // the layout is empty or larger than the raster cap. The picture's frame is always the
+    // layout: what was drawn keeps its place and size, even when it covers only part of the
+    // layout (a frame taken from the bounds of the drawing would stretch it over the whole
+    // raster).
     std::optional<QImage> render() const;
     // Plays the picture onto a painter whose transform maps the layout onto its target.
     void playOnto(QPainter& painter) const;

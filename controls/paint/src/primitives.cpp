@@ -113,12 +113,19 @@ void recordRectangleWithPen(Picture& picture, const PenSpec& pen,
             if (pen.hidden) {
                 return;
             }
-            const std::vector<Point64> corners{
-                {left, top}, {right, top}, {right, bottom}, {left, bottom}};
             if (pixelExact && onePixelPen(pen)) {
-                stepOutline(painter, pen, corners, true, w, h);
+                // Stepped on the true corners, so that the pen's pattern runs from the
+                // top-left corner whether or not part of the outline lies off the layout.
+                stepOutline(painter, pen,
+                            {{b.left, b.top},
+                             {b.right - 1, b.top},
+                             {b.right - 1, b.bottom - 1},
+                             {b.left, b.bottom - 1}},
+                            true, w, h);
                 return;
             }
+            const std::vector<Point64> corners{
+                {left, top}, {right, top}, {right, bottom}, {left, bottom}};
             preparePen(painter, pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawPolygon(qtPolygon(corners));

@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include <cstdlib>
 #include <memory>
 
 namespace quarvo::paint {
@@ -22,27 +21,22 @@ bool hasWidgetApplication() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-// The printer to use: a PDF file when the environment names one, else the default printer;
-// the dialog, when asked for, lets the user change it or cancel.
+// The printer to use: the default printer, or the one chosen in the dialog (which also
+// offers printing to a PDF file); none without a default printer when no dialog is shown,
+// or when the dialog is cancelled.
 std::unique_ptr<QPrinter> acquirePrinter(bool showDialog) {
     if (!hasGuiApplication()) {
         return nullptr;
     }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(QStringLiteral("ImagePaint"));
-    const char* file = std::getenv(kPrintToFileVariable);
-    if (file != nullptr && *file != '\0') {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromLocal8Bit(file));
-    } else {
-        const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-        if (defaultPrinter.isNull()) {
-            if (!showDialog) {
-                return nullptr;
-            }
-        } else {
-            printer->setPrinterName(defaultPrinter.printerName());
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    if (defaultPrinter.isNull()) {
+        if (!showDialog) {
+            return nullptr;
         }
+    } else {
+        printer->setPrinterName(defaultPrinter.printerName());
     }
     if (showDialog) {
         if (!hasWidgetApplication()) {

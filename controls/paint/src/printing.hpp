@@ -10,13 +10,10 @@
 
 namespace quarvo::paint {
 
-// When this environment variable names a file, prints go to that PDF file instead of the
-// default printer (and the print dialog, when shown, starts with it as its output file).
-inline constexpr char kPrintToFileVariable[] = "QUARVO_PAINT_PRINT_TO_FILE";
-
 // The page area the picture's layout is printed into: the whole page, or with the shrink
 // layout the largest centred area of the layout's width-to-height ratio. Integer arithmetic
-// truncating toward zero; the ratios are compared exactly.
+// truncating toward zero; the ratios are compared exactly (integer quotients would compare
+// 0 with 0 for any layout smaller than the page and let a wide layout overflow the page).
 QRect pageTarget(int64_t pageWidth, int64_t pageHeight, int64_t layoutWidth, int64_t layoutHeight,
                  bool shrink);
 

@@ -30,6 +30,8 @@ struct TextStyle {
     bool smooth = false;
 };
 
+// The escapement turns the whole line and each character with it; the orientation setting
+// does not turn characters on their own (as with the platform's default graphics mode).
 TextStyle textStyle(const PaintSettings& settings) {
     return {fontFromSettings(settings), colorFromColorRef(settings.textColor),
             angleTenths(settings.textEscapement) / 10.0, settings.textSmooth};

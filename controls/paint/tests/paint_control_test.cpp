@@ -212,6 +212,21 @@ TEST_F(PaintControl, TheResetPenIsWhiteUntilPenColorIsSet) {
     EXPECT_EQ(image.at(5, 0), kBlack);
 }
 
+TEST_F(PaintControl, ADrawingKeepsItsPlaceWithoutAClear) {
+    // The frame is the layout, not the bounds of what was drawn: the square stays in columns
+    // and rows 2 to 5 of the 20 x 20 layout instead of being stretched over it.
+    begin(20, 20);
+    put(DISPID_PenColor, i4(static_cast<int32_t>(rgb(255, 0, 0))));
+    put(DISPID_BrushColor, i4(static_cast<int32_t>(rgb(255, 0, 0))));
+    call(DISPID_DrawRect, {i4(2), i4(2), i4(6), i4(6)});
+    const Rendered image = finish();
+    const Rendered::Box box = image.changedBox(kBlack);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.top, 2);
+    EXPECT_EQ(box.right, 5);
+    EXPECT_EQ(box.bottom, 5);
+}
+
 TEST_F(PaintControl, BeginPaintDiscardsTheOldPicture) {
     begin(10, 10);
     call(DISPID_Clear);

@@ -105,6 +105,21 @@ TEST_F(PaintDrawing, StyledPensLeaveWhiteGapsAndUnknownStylesDrawSolid) {
     EXPECT_EQ(row(image, 3, 0, 12), solid);
 }
 
+TEST_F(PaintDrawing, StyledRectangleOutlineKeepsItsPatternWhenPartlyOffTheLayout) {
+    beginOn(30, 12, kBlack);
+    setPen(PenDash, kRed);
+    setBrush(BrushHidden, kBlack);
+    call(DISPID_DrawRect, {i4(-30), i4(2), i4(20), i4(10)});
+    const Rendered image = finish();
+    // The top edge runs from (-30, 2): pixel x has phase x + 30 of the 18-on, 6-off dash, so
+    // columns 0 to 11 are on, 12 to 17 off (white), 18 on; the right edge starts at (19, 2)
+    // with phase 49, on.
+    for (int x = 0; x < 20; ++x) {
+        EXPECT_EQ(image.at(x, 2), (x < 12 || x >= 18) ? kRed : kWhite) << x;
+    }
+    EXPECT_EQ(image.at(20, 2), kBlack);
+}
+
 TEST_F(PaintDrawing, WidePensDrawWiderLines) {
     beginOn(20, 20, kBlack);
     setPen(PenSolid8, kRed);

@@ -1,20 +1,65 @@
-// Printing the finished picture: to a PDF file named by the environment, with and without
-// the print dialog, as the recorded drawing or as its raster, and without any printer.
+// Printing the finished picture: through the print dialog to a PDF file, as the recorded
+// drawing or as its raster; without a dialog to the default printer, or not at all when
+// there is none.
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QTimer>
-#include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "paint_fixture.hpp"
 #include "printing.hpp"
 
 namespace paint_testing {
 namespace {
+
+// Answers the next print dialog: cancels it, or accepts it with "Print to File (PDF)" (the
+// last printer entry) and the given file name. Records whether a dialog was shown.
+class DialogAnswer {
+  public:
+    explicit DialogAnswer(bool accept, std::string file = {})
+        : accept_(accept), file_(std::move(file)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start(10);
+    }
+    bool shown() const { return shown_; }
+
+  private:
+    void answer() {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        timer_.stop();
+        shown_ = true;
+        if (accept_) {
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (printers == nullptr || fileName == nullptr) {
+                ADD_FAILURE() << "the print dialog has no printer list or file name field";
+            } else {
+                printers->setCurrentIndex(printers->count() - 1);
+                fileName->setText(QString::fromStdString(file_));
+            }
+        }
+        QMetaObject::invokeMethod(dialog, accept_ ? "accept" : "reject", Qt::QueuedConnection);
+    }
+
+    bool accept_;
+    std::string file_;
+    bool shown_ = false;
+    QTimer timer_;
+};
 
 class PaintPrint : public PaintControl {
   protected:
@@ -23,14 +68,10 @@ class PaintPrint : public PaintControl {
         const char* tmp = std::getenv("QUARVO_TEST_TMPDIR");
         folder = tmp != nullptr ? tmp : std::filesystem::temp_directory_path().string();
     }
-    void TearDown() override {
-        unsetenv(quarvo::paint::kPrintToFileVariable);
-        PaintControl::TearDown();
-    }
-    std::string printTo(const std::string& name) {
+    // A path in the test folder with no file at it yet.
+    std::string freshPath(const std::string& name) {
         const std::string path = folder + "/" + name;
         std::filesystem::remove(path);
-        setenv(quarvo::paint::kPrintToFileVariable, path.c_str(), 1);
         return path;
     }
     static std::string head(const std::string& path) {
@@ -69,36 +110,26 @@ class PaintPrint : public PaintControl {
         call(DISPID_PrintEx, {rawBool(raster), rawBool(dialog), boolRef(&ok)});
         return ok;
     }
-    // Answers the print dialog once it is shown.
-    static void answerDialog(bool accept) {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, accept] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                timer->stop();
-                timer->deleteLater();
-                QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject",
-                                          Qt::QueuedConnection);
-            }
-        });
-        timer->start(10);
+    // Prints through the dialog into a new PDF file; the file's path.
+    std::string printToFile(const std::string& name, bool asRaster, bool ex) {
+        const std::string path = freshPath(name);
+        DialogAnswer answer(true, path);
+        const VARIANT_BOOL ok = ex ? printEx(asRaster ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_TRUE)
+                                   : print(VARIANT_TRUE);
+        EXPECT_TRUE(answer.shown()) << name;
+        EXPECT_EQ(ok, VARIANT_TRUE) << name;
+        return path;
     }
     std::string folder;
 };
 
 TEST_F(PaintPrint, PrintsTheDrawingAndTheRasterToAPdfFile) {
     drawSomething();
-    const std::string vector = printTo("vector.pdf");
-    EXPECT_EQ(print(VARIANT_FALSE), VARIANT_TRUE);
-    EXPECT_EQ(head(vector), "%PDF-");
-
-    const std::string same = printTo("same.pdf");
-    EXPECT_EQ(printEx(VARIANT_FALSE, VARIANT_FALSE), VARIANT_TRUE);  // as Print
-    EXPECT_EQ(head(same), "%PDF-");
+    EXPECT_EQ(head(printToFile("vector.pdf", false, false)), "%PDF-");
+    EXPECT_EQ(head(printToFile("same.pdf", false, true)), "%PDF-");  // as Print
 
     put(DISPID_LayoutType, i4(LayoutShrink));
-    const std::string raster = printTo("raster.pdf");
-    EXPECT_EQ(printEx(VARIANT_TRUE, VARIANT_FALSE), VARIANT_TRUE);
-    EXPECT_EQ(head(raster), "%PDF-");
+    EXPECT_EQ(head(printToFile("raster.pdf", true, true)), "%PDF-");
     // The picture stays for more prints and exports.
     VARIANT_BOOL ok = VARIANT_FALSE;
     getImage(&ok);
@@ -106,23 +137,26 @@ TEST_F(PaintPrint, PrintsTheDrawingAndTheRasterToAPdfFile) {
 }
 
 TEST_F(PaintPrint, NothingToPrintBeforeEndPaint) {
-    const std::string path = printTo("early.pdf");
-    EXPECT_EQ(print(VARIANT_FALSE), VARIANT_FALSE);
+    DialogAnswer answer(true, freshPath("early.pdf"));
+    EXPECT_EQ(print(VARIANT_TRUE), VARIANT_FALSE);
     begin(20, 20);
-    EXPECT_EQ(printEx(VARIANT_TRUE, VARIANT_FALSE), VARIANT_FALSE);
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(printEx(VARIANT_TRUE, VARIANT_TRUE), VARIANT_FALSE);
+    EXPECT_FALSE(answer.shown());
 }
 
 TEST_F(PaintPrint, EmptyAndOversizedLayoutsDoNotPrint) {
-    const std::string path = printTo("empty.pdf");
-    begin(0, 10);
-    end();
-    EXPECT_EQ(print(VARIANT_FALSE), VARIANT_FALSE);
-    begin(1 << 20, 1 << 20);
-    call(DISPID_Clear);
-    end();
-    EXPECT_EQ(printEx(VARIANT_TRUE, VARIANT_FALSE), VARIANT_FALSE);  // no raster that size
-    EXPECT_EQ(print(VARIANT_FALSE), VARIANT_TRUE);                   // the drawing itself prints
+    {
+        DialogAnswer answer(true, freshPath("empty.pdf"));
+        begin(0, 10);
+        end();
+        EXPECT_EQ(print(VARIANT_TRUE), VARIANT_FALSE);
+        begin(1 << 20, 1 << 20);
+        call(DISPID_Clear);
+        end();
+        EXPECT_EQ(printEx(VARIANT_TRUE, VARIANT_TRUE), VARIANT_FALSE);  // no raster that size
+        EXPECT_FALSE(answer.shown());
+    }
+    printToFile("huge.pdf", false, false);  // the drawing itself prints
 }
 
 TEST_F(PaintPrint, WithoutAPrinterPrintingFails) {
@@ -136,15 +170,102 @@ TEST_F(PaintPrint, WithoutAPrinterPrintingFails) {
 
 TEST_F(PaintPrint, TheDialogCanBeCancelledOrAccepted) {
     drawSomething();
-    const std::string cancelled = printTo("cancelled.pdf");
-    answerDialog(false);
-    EXPECT_EQ(print(VARIANT_TRUE), VARIANT_FALSE);
-    EXPECT_FALSE(std::filesystem::exists(cancelled));
-
-    const std::string accepted = printTo("accepted.pdf");
-    answerDialog(true);
+    {
+        DialogAnswer answer(false);
+        EXPECT_EQ(print(VARIANT_TRUE), VARIANT_FALSE);
+        EXPECT_TRUE(answer.shown());
+    }
+    const std::string accepted = freshPath("accepted.pdf");
+    DialogAnswer answer(true, accepted);
     EXPECT_EQ(printEx(VARIANT_TRUE, 2), VARIANT_TRUE);  // any non-zero value shows it
+    EXPECT_TRUE(answer.shown());
     EXPECT_EQ(head(accepted), "%PDF-");
+}
+
+// Where the blue pixels of the first page of a PDF file lie, on the page as Ghostscript
+// renders it at 36 dots per inch; nothing when Ghostscript is missing.
+struct PageArea {
+    int pageWidth = 0, pageHeight = 0;
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+std::optional<PageArea> blueAreaOf(const std::string& pdf) {
+    const std::string ppm = pdf + ".ppm";
+    const std::string command =
+        "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r36 -sOutputFile='" + ppm + "' '" + pdf +
+        "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) {
+        return std::nullopt;
+    }
+    std::ifstream file(ppm, std::ios::binary);
+    std::string magic;
+    file >> magic;
+    const auto skipComments = [&file] {
+        file >> std::ws;
+        while (file.peek() == '#') {
+            std::string comment;
+            std::getline(file, comment);
+            file >> std::ws;
+        }
+    };
+    int maxValue = 0;
+    PageArea area;
+    skipComments();
+    file >> area.pageWidth;
+    skipComments();
+    file >> area.pageHeight;
+    skipComments();
+    file >> maxValue;
+    file.get();
+    if (magic != "P6" || maxValue != 255 || area.pageWidth < 1 || area.pageHeight < 1) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> pixels(static_cast<size_t>(area.pageWidth) * area.pageHeight * 3);
+    file.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    area.left = area.pageWidth;
+    area.top = area.pageHeight;
+    for (int y = 0; y < area.pageHeight; ++y) {
+        for (int x = 0; x < area.pageWidth; ++x) {
+            const unsigned char* p = &pixels[(static_cast<size_t>(y) * area.pageWidth + x) * 3];
+            if (p[0] < 60 && p[1] < 60 && p[2] > 200) {
+                area.left = std::min(area.left, x);
+                area.top = std::min(area.top, y);
+                area.right = std::max(area.right, x);
+                area.bottom = std::max(area.bottom, y);
+            }
+        }
+    }
+    return area;
+}
+
+TEST_F(PaintPrint, TheLayoutFillsOrFitsThePageAndClipsWhatLiesBeyondIt) {
+    // A 200 x 100 layout, all blue from a rectangle that reaches far beyond it.
+    begin(200, 100);
+    put(DISPID_PenStyle, i4(PenHidden));
+    put(DISPID_BrushColor, i4(static_cast<int32_t>(rgb(0, 0, 255))));
+    call(DISPID_DrawRect, {i4(-1000), i4(-1000), i4(1000), i4(1000)});
+    end();
+    const std::optional<PageArea> stretched = blueAreaOf(printToFile("stretch.pdf", false, false));
+    if (!stretched) {
+        GTEST_SKIP() << "Ghostscript is needed to read the printed page";
+    }
+    put(DISPID_LayoutType, i4(LayoutShrink));
+    const std::optional<PageArea> drawing = blueAreaOf(printToFile("shrink.pdf", false, false));
+    const std::optional<PageArea> raster = blueAreaOf(printToFile("raster.pdf", true, true));
+    ASSERT_TRUE(drawing && raster);
+    // Stretched, the layout covers the printable area: the page less equal margins.
+    EXPECT_GT(stretched->height(), stretched->pageHeight * 3 / 4);
+    EXPECT_NEAR(stretched->top, stretched->pageHeight - 1 - stretched->bottom, 2);
+    EXPECT_NEAR(stretched->left, stretched->pageWidth - 1 - stretched->right, 2);
+    // Fitted, the layout wider than the page takes the whole printable width and half as
+    // much height, centred; the drawing beyond the layout stays clipped.
+    for (const PageArea& fitted : {*drawing, *raster}) {
+        EXPECT_NEAR(fitted.left, stretched->left, 1);
+        EXPECT_NEAR(fitted.right, stretched->right, 1);
+        EXPECT_NEAR(fitted.height(), fitted.width() / 2, 2);
+        EXPECT_NEAR(fitted.top + fitted.bottom, stretched->top + stretched->bottom, 2);
+    }
 }
 
 TEST(PageTarget, StretchesOrFitsTheLayoutToThePage) {

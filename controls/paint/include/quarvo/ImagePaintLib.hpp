@@ -1,9 +1,8 @@
 // Type library of QuarvoImagePaint: identifiers, enumerations, the dual interface
 // IImagePaint in table order and its member table.
 //
-// Printing goes to the default printer (or the one chosen in the print dialog); when the
-// environment variable QUARVO_PAINT_PRINT_TO_FILE names a file, it goes to that PDF file
-// instead. Text and printing need the host's QGuiApplication (the dialog a QApplication);
+// Printing goes to the default printer, or to the printer or PDF file chosen in the print
+// dialog. Text and printing need the host's QGuiApplication (the dialog a QApplication);
 // without one, text draws nothing and printing reports failure.
 #pragma once
 
