@@ -233,6 +233,45 @@ TEST_F(CodecComponent, FrameCountOfGifsAndOfEverythingElse) {
     EXPECT_EQ(frameCount(dir_.path().string()), 0);
 }
 
+// The argument lists of the component's table, by dispatch identifier, as a late-bound caller
+// passes them: the path as a string variable, the count and the success flag as variables by
+// reference after the image.
+TEST_F(CodecComponent, TableArgumentListsWorkByDispatchWithVariables) {
+    const std::string gif = gifPath("chi.gif");
+    const auto frames = static_cast<LONG>(codec::testing::imageMagickFrames(gif, true).size());
+    BSTR path = SysAllocStringLen(com::utf8ToUtf16(gif).data(),
+                                  static_cast<UINT>(com::utf8ToUtf16(gif).size()));
+    VARIANT pathRef;
+    VariantInit(&pathRef);
+    pathRef.vt = VT_BYREF | VT_BSTR;
+    pathRef.pbstrVal = &path;
+
+    LONG count = -1;
+    EXPECT_EQ(
+        callMethod(dispatch_, DISPID_GetFrameCount, {pathRef, testing_support::longRef(&count)}),
+        S_OK);
+    EXPECT_EQ(count, frames);
+
+    ArraySlot frame;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    EXPECT_EQ(
+        callMethod(dispatch_, DISPID_LoadFrame,
+                   {pathRef, i4(0), arrayRef(&frame.array), testing_support::boolRef(&loaded)}),
+        S_OK);
+    EXPECT_EQ(loaded, VARIANT_TRUE);
+    EXPECT_EQ(fromArray(frame.array).width, 320);
+    SysFreeString(path);
+
+    const Bstr out(dir_.file("frame.bmp"));
+    VARIANT_BOOL saved = VARIANT_FALSE;
+    EXPECT_EQ(callMethod(dispatch_, DISPID_SetJpegQuality, {i4(90)}), S_OK);
+    EXPECT_EQ(callMethod(dispatch_, DISPID_SaveBmp,
+                         {arrayRef(&frame.array), bstrArg(out), testing_support::boolRef(&saved)}),
+              S_OK);
+    EXPECT_EQ(saved, VARIANT_TRUE);
+    EXPECT_TRUE(fs::exists(dir_.file("frame.bmp")));
+}
+
 TEST_F(CodecComponent, FramesOutsideTheFileAreRefused) {
     const std::string path = gifPath("dispose_prev.gif");
     const LONG count = frameCount(path);

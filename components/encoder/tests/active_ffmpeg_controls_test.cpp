@@ -161,6 +161,33 @@ TEST_F(EncoderComponent, RunsAWholeEncodingInTheProgramsOrder) {
     EXPECT_EQ(GetText(encoder, DISPID_LastError), sink.statuses[0].message);
 }
 
+// The run's calls with the program's string and handle variables passed by reference, as a
+// late-bound caller passes variables.
+TEST_F(EncoderComponent, ProgramsVariablesPassedByReference) {
+    BSTR rate = SysAllocString(u"-r 10");
+    const std::u16string outputText = com::utf8ToUtf16((outputs / "variables.mp4").string());
+    BSTR output = SysAllocStringLen(outputText.data(), static_cast<UINT>(outputText.size()));
+    const std::u16string optionText = com::utf8ToUtf16(kShortOutputOptions);
+    BSTR options = SysAllocStringLen(optionText.data(), static_cast<UINT>(optionText.size()));
+
+    LONG handle = CallI4(encoder, DISPID_OpenInput, Arguments().text(Pattern()).textRef(&rate));
+    ASSERT_GE(handle, 0) << GetText(encoder, DISPID_LastError);
+    EXPECT_EQ(CallI4(encoder, DISPID_OpenOutput,
+                     Arguments().i4Ref(&handle).textRef(&output).textRef(&options)),
+              0)
+        << GetText(encoder, DISPID_LastError);
+    EXPECT_EQ(Encode(), FFStatusFinished);
+    ExpectOneFinalStatus(FFStatusFinished, false);
+    EXPECT_TRUE(std::filesystem::exists(outputs / "variables.mp4"));
+
+    // The caller's variables are read, never freed or changed.
+    EXPECT_EQ(std::u16string_view(rate, SysStringLen(rate)), u"-r 10");
+    EXPECT_EQ(std::u16string_view(options, SysStringLen(options)), optionText);
+    SysFreeString(rate);
+    SysFreeString(output);
+    SysFreeString(options);
+}
+
 // However the stop arrives from the caller's handlers, the run ends within a second,
 // keeps what it wrote and sends one status that says it stopped.
 TEST_F(EncoderComponent, StopInsideAnEventEndsTheRunWithinASecond) {

@@ -54,8 +54,12 @@ const VARIANT* dereferenceVariant(const VARIANT* v) {
 // The arguments of one call in declaration order, with what must be released afterwards.
 class CallFrame {
   public:
-    explicit CallFrame(size_t count) : args_(count), owned_(count, false), holders_(count) {
+    explicit CallFrame(size_t count)
+        : args_(count), owned_(count, false), holders_(count), temporaries_(count) {
         for (VARIANT& v : args_) {
+            VariantInit(&v);
+        }
+        for (VARIANT& v : temporaries_) {
             VariantInit(&v);
         }
         for (VARIANT& v : retval_) {
@@ -67,6 +71,7 @@ class CallFrame {
             if (owned_[i]) {
                 VariantClear(&args_[i]);
             }
+            VariantClear(&temporaries_[i]);
         }
         VariantClear(&retval_[0]);
     }
@@ -77,12 +82,14 @@ class CallFrame {
     VARIANT& arg(size_t i) { return args_[i]; }
     void own(size_t i) { owned_[i] = true; }
     SAFEARRAY** holder(size_t i) { return &holders_[i]; }
+    VARIANT& temporary(size_t i) { return temporaries_[i]; }
     VARIANT& retval() { return retval_[0]; }
 
   private:
     std::vector<VARIANT> args_;
     std::vector<bool> owned_;
     std::vector<SAFEARRAY*> holders_;
+    std::vector<VARIANT> temporaries_;
     VARIANT retval_[1];
 };
 
@@ -103,11 +110,13 @@ HRESULT bindByValue(const ParamInfo& param, const VARIANT* source, CallFrame& fr
         target.vt = param.valueType();
         return S_OK;
     }
-    // Colours (OLE_COLOR, unsigned) are commonly passed as signed 32-bit numbers: system
-    // colours have the high bit set. Take the bits as they are rather than overflow.
-    if (param.valueType() == VT_UI4 && source->vt == VT_I4) {
+    // Colours (OLE_COLOR, unsigned) are commonly passed as signed 32-bit numbers, directly
+    // or as a variable by reference: system colours have the high bit set. Take the bits as
+    // they are rather than overflow.
+    if (param.valueType() == VT_UI4 &&
+        (source->vt == VT_I4 || (source->vt == (VT_BYREF | VT_I4) && source->plVal != nullptr))) {
         target.vt = VT_UI4;
-        target.ulVal = static_cast<ULONG>(source->lVal);
+        target.ulVal = static_cast<ULONG>(source->vt == VT_I4 ? source->lVal : *source->plVal);
         return S_OK;
     }
     const HRESULT hr = VariantChangeType(&target, source, 0, param.valueType());
@@ -144,6 +153,18 @@ HRESULT bindByRef(const ParamInfo& param, const VARIANT* source, CallFrame& fram
             target.byref = frame.holder(i);
             return S_OK;
         }
+    }
+    // A value given for a by-reference input (a literal or an expression in a late-bound
+    // call) is converted into a temporary whose address the member gets; what the member
+    // writes there is dropped.
+    if (!wantsArray && (param.flags & ParamIn) != 0 && (source->vt & VT_BYREF) == 0) {
+        VARIANT& temporary = frame.temporary(i);
+        const HRESULT hr = VariantChangeType(&temporary, source, 0, wanted);
+        if (FAILED(hr)) {
+            return hr == DISP_E_OVERFLOW ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH;
+        }
+        target.byref = &temporary.llVal;
+        return S_OK;
     }
     return DISP_E_TYPEMISMATCH;
 }
@@ -218,14 +239,20 @@ HRESULT invoke(const InterfaceInfo& info, void* self, DISPID id, WORD flags, DIS
     const auto& declared = member->params;
     const bool hasRetval = !declared.empty() && declared.back().isRetval();
     const size_t callable = declared.size() - (hasRetval ? 1 : 0);
+    // A method's return value may instead be passed as its last argument, by reference, as
+    // its parameter list names it (an out parameter); the value is then written there.
+    const size_t bindable =
+        hasRetval && member->kind == MemberKind::Method ? declared.size() : callable;
 
-    std::vector<std::optional<UINT>> slots(callable);
-    if (HRESULT hr = collectArguments(*member, supplied, callable, slots, argErr); FAILED(hr)) {
+    std::vector<std::optional<UINT>> slots(bindable);
+    if (HRESULT hr = collectArguments(*member, supplied, bindable, slots, argErr); FAILED(hr)) {
         return hr;
     }
+    const bool retvalSupplied = bindable > callable && slots[callable].has_value() &&
+                                !isMissing(&supplied.rgvarg[*slots[callable]]);
 
     CallFrame frame(declared.size());
-    for (size_t i = 0; i < callable; ++i) {
+    for (size_t i = 0; i < callable + (retvalSupplied ? 1 : 0); ++i) {
         const ParamInfo& param = declared[i];
         const VARIANT* source = slots[i] ? &supplied.rgvarg[*slots[i]] : nullptr;
         HRESULT hr = S_OK;
@@ -250,7 +277,7 @@ HRESULT invoke(const InterfaceInfo& info, void* self, DISPID id, WORD flags, DIS
             return hr;
         }
     }
-    if (hasRetval) {
+    if (hasRetval && !retvalSupplied) {
         VARIANT& value = frame.retval();
         value.vt = declared.back().valueType();
         frame.arg(callable).byref = &value.llVal;
@@ -267,7 +294,7 @@ HRESULT invoke(const InterfaceInfo& info, void* self, DISPID id, WORD flags, DIS
         }
         return DISP_E_EXCEPTION;
     }
-    if (hasRetval && result != nullptr) {
+    if (hasRetval && !retvalSupplied && result != nullptr) {
         *result = frame.retval();
         VariantInit(&frame.retval());  // ownership moved to the caller
     }

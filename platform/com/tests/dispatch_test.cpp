@@ -18,6 +18,7 @@ struct ISample : IDispatch {
     virtual HRESULT Fail() = 0;
     virtual HRESULT get_Level(double* value) = 0;
     virtual HRESULT put_Level(double value) = 0;
+    virtual HRESULT Paint(OLE_COLOR color) = 0;
 };
 
 constexpr com::ParamInfo kScaleParams[] = {com::in("Factor", VT_I4), com::inOut("Value", VT_R8)};
@@ -26,6 +27,7 @@ constexpr com::ParamInfo kDescribeParams[] = {com::in("Name", VT_BSTR), com::in(
 constexpr com::ParamInfo kFillParams[] = {com::in("Width", VT_I4), com::in("Height", VT_I4),
                                           com::optionalIn("Color", VT_I4, 7)};
 constexpr com::ParamInfo kTakeArrayParams[] = {com::inRef("Image", VT_ARRAY | VT_UI1)};
+constexpr com::ParamInfo kPaintParams[] = {com::in("Color", VT_UI4)};
 constexpr com::ParamInfo kMakeArrayParams[] = {com::out("Image", VT_ARRAY | VT_UI1),
                                                com::retval("Success", VT_BOOL)};
 
@@ -38,6 +40,7 @@ constexpr com::MemberInfo kMembers[] = {
     COM_METHOD(6, ISample, Fail, "Fail.", com::noParams),
     COM_PROPGET(0x10, ISample, Level, VT_R8, "Level."),
     COM_PROPPUT(0x10, ISample, Level, VT_R8, "Level."),
+    COM_METHOD(7, ISample, Paint, "Paint.", kPaintParams),
 };
 
 constexpr IID kSampleIid = {0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
@@ -61,6 +64,7 @@ class Sample final : public ISample {
 
     HRESULT Scale(LONG factor, double* value) override {
         *value *= factor;
+        scaled = *value;
         return S_OK;
     }
     HRESULT Describe(BSTR name, LONG count, VARIANT_BOOL* ok) override {
@@ -91,12 +95,18 @@ class Sample final : public ISample {
         level = value;
         return S_OK;
     }
+    HRESULT Paint(OLE_COLOR color) override {
+        painted = color;
+        return S_OK;
+    }
 
     std::string lastName;
     LONG lastCount = 0;
     std::vector<LONG> fill;
     SAFEARRAY* takenArray = nullptr;
     double level = 0.0;
+    double scaled = 0.0;
+    OLE_COLOR painted = 0;
 };
 
 VARIANT i4(LONG value) {
@@ -292,6 +302,81 @@ TEST_F(DispatchTest, NamedArgumentsFillTheirParameters) {
     ASSERT_EQ(sample.Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
               S_OK);
     EXPECT_EQ(sample.fill, (std::vector<LONG>{1, 2, 9}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DispatchTest, RetvalMayComeAsALastArgumentByReference) {
+    // Describe(Name, Count, Ok retval) called with Ok as a variable, as its parameter list
+    // shows it: the flag lands in the variable and the result stays empty.
+    VARIANT_BOOL ok = 7;
+    VARIANT okRef;
+    VariantInit(&okRef);
+    okRef.vt = VT_BYREF | VT_BOOL;
+    okRef.pboolVal = &ok;
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(call(2, {text("frame"), i4(3), okRef}, &result), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+    EXPECT_EQ(sample.lastCount, 3);
+
+    // MakeArray(Image out, Success retval) with both slots given.
+    SAFEARRAY* made = nullptr;
+    VARIANT arrayRef;
+    VariantInit(&arrayRef);
+    arrayRef.vt = VT_BYREF | VT_ARRAY | VT_UI1;
+    arrayRef.pparray = &made;
+    VARIANT_BOOL success = 0;
+    VARIANT successRef;
+    VariantInit(&successRef);
+    successRef.vt = VT_BYREF | VT_BOOL;
+    successRef.pboolVal = &success;
+    ASSERT_EQ(call(5, {arrayRef, successRef}), S_OK);
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    SafeArrayDestroy(made);
+
+    // The slot must be a reference of its type; one argument more is still too many, and a
+    // property get takes no such argument.
+    EXPECT_EQ(call(2, {text("x"), i4(1), i4(0)}), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(argErr, 0u);
+    EXPECT_EQ(call(2, {text("x"), i4(1), okRef, okRef}), DISP_E_BADPARAMCOUNT);
+    double level = 0.0;
+    VARIANT levelRef;
+    VariantInit(&levelRef);
+    levelRef.vt = VT_BYREF | VT_R8;
+    levelRef.pdblVal = &level;
+    EXPECT_EQ(call(0x10, {levelRef}, &result, DISPATCH_PROPERTYGET), DISP_E_BADPARAMCOUNT);
+}
+
+TEST_F(DispatchTest, ValueForAByReferenceInputGoesThroughATemporary) {
+    // Scale(Factor, Value in/out) with a literal for Value: the member reads the converted
+    // value and its write is dropped.
+    ASSERT_EQ(call(1, {i4(4), i4(3)}), S_OK);
+    EXPECT_EQ(sample.scaled, 12.0);
+    VARIANT bad = text("not a number");
+    EXPECT_EQ(call(1, {i4(4), bad}), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(argErr, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DispatchTest, SignedColourVariableKeepsItsBits) {
+    // A system colour held in a signed 32-bit variable, passed by reference.
+    LONG color = static_cast<LONG>(0x8000000FU);
+    VARIANT ref;
+    VariantInit(&ref);
+    ref.vt = VT_BYREF | VT_I4;
+    ref.plVal = &color;
+    ASSERT_EQ(call(7, {ref}), S_OK);
+    EXPECT_EQ(sample.painted, 0x8000000FU);
+    ASSERT_EQ(call(7, {i4(-1)}), S_OK);
+    EXPECT_EQ(sample.painted, 0xFFFFFFFFU);
 }
 
 }  // namespace

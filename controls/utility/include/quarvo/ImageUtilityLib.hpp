@@ -116,10 +116,12 @@ inline constexpr com::ParamInfo kCreateImageExParams[] = {
     com::in("Width", VT_I4),      com::in("Height", VT_I4),  com::in("Type", VT_I4),
     com::inRef("Data", VT_ARRAY), com::out("Image", kImage), com::out("Success", VT_BOOL),
 };
+// The size is the call's return value (the program reads `GetWidth(image)` as a number);
+// a caller may still pass it as an out argument by reference.
 inline constexpr com::ParamInfo kWidthParams[] = {com::inRef("Image", kImage),
-                                                  com::out("Width", VT_I4)};
+                                                  com::retval("Width", VT_I4)};
 inline constexpr com::ParamInfo kHeightParams[] = {com::inRef("Image", kImage),
-                                                   com::out("Height", VT_I4)};
+                                                   com::retval("Height", VT_I4)};
 
 constexpr auto pixelParams(std::string_view result, VARTYPE type) {
     return std::array<com::ParamInfo, 4>{com::inRef("Image", kImage), com::in("X", VT_I4),

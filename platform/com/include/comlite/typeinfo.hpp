@@ -76,7 +76,9 @@ COMLITE_API const MemberInfo* findMember(const InterfaceInfo& info, DISPID id, W
 
 // Standard IDispatch::Invoke over a table: checks the argument count, fills in optional
 // parameters, coerces by-value arguments to their declared types, passes by-reference
-// arguments through, returns a retval or property value in `result`, and reports
+// arguments through (a value given for a by-reference input goes through a temporary),
+// returns a retval or property value in `result` (a method's retval may instead be passed
+// as a last argument by reference), and reports
 // DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT, DISP_E_PARAMNOTOPTIONAL or
 // DISP_E_TYPEMISMATCH (with the failing argument's index in argErr). A failing member
 // result comes back as DISP_E_EXCEPTION with its code in the exception record.
