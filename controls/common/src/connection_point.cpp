@@ -110,4 +110,24 @@ void ConnectionPoint::fire(DISPID id, std::span<const VARIANT> args) {
     }
 }
 
+HRESULT findConnectionPoint(ConnectionPoint* only, REFIID iid, IConnectionPoint** point) {
+    if (point == nullptr) {
+        return E_POINTER;
+    }
+    *point = nullptr;
+    if (only == nullptr || !(only->eventInterface() == iid)) {
+        return CONNECT_E_NOCONNECTION;
+    }
+    *point = only;
+    only->AddRef();
+    return S_OK;
+}
+
+HRESULT enumConnectionPoints(IEnumConnectionPoints** points) {
+    if (points != nullptr) {
+        *points = nullptr;
+    }
+    return E_NOTIMPL;
+}
+
 }  // namespace controls

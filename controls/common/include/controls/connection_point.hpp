@@ -42,4 +42,10 @@ class ConnectionPoint final : public IConnectionPoint {
     std::vector<std::pair<DWORD, IDispatch*>> sinks_;
 };
 
+// IConnectionPointContainer::FindConnectionPoint of an object with at most one point.
+HRESULT findConnectionPoint(ConnectionPoint* only, REFIID iid, IConnectionPoint** point);
+
+// IConnectionPointContainer::EnumConnectionPoints: not offered.
+HRESULT enumConnectionPoints(IEnumConnectionPoints** points);
+
 }  // namespace controls

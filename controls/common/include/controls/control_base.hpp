@@ -88,19 +88,8 @@ class Control : public Interface,
     ULONG Release() override { return outer_->Release(); }
 
     // ---- IDispatch ----------------------------------------------------------------------
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        if (count == nullptr) {
-            return E_POINTER;
-        }
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info != nullptr) {
-            *info = nullptr;
-        }
-        return E_NOTIMPL;
-    }
+    HRESULT GetTypeInfoCount(UINT* count) override { return com::typeInfoCount(count); }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override { return com::noTypeInfo(info); }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         return com::getIDsOfNames(*Derived::classInfo().dual, names, count, ids);
     }
@@ -355,22 +344,10 @@ class Control : public Interface,
 
     // ---- IConnectionPointContainer ----------------------------------------------------
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override {
-        if (points != nullptr) {
-            *points = nullptr;
-        }
-        return E_NOTIMPL;
+        return enumConnectionPoints(points);
     }
     HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-        if (point == nullptr) {
-            return E_POINTER;
-        }
-        *point = nullptr;
-        if (connectionPoint_ == nullptr || !(connectionPoint_->eventInterface() == iid)) {
-            return CONNECT_E_NOCONNECTION;
-        }
-        *point = connectionPoint_.get();
-        (*point)->AddRef();
-        return S_OK;
+        return findConnectionPoint(connectionPoint_.get(), iid, point);
     }
 
     // ---- hooks for the control class --------------------------------------------------

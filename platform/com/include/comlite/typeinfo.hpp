@@ -90,6 +90,22 @@ COMLITE_API HRESULT invoke(const InterfaceInfo& info, void* self, DISPID id, WOR
 COMLITE_API HRESULT getIDsOfNames(const InterfaceInfo& info, LPOLESTR* names, UINT count,
                                   DISPID* ids);
 
+// IDispatch::GetTypeInfoCount and GetTypeInfo of objects described by tables: they offer no
+// type-information objects (clients find members with GetIDsOfNames).
+inline HRESULT typeInfoCount(UINT* count) {
+    if (count == nullptr) {
+        return E_POINTER;
+    }
+    *count = 0;
+    return S_OK;
+}
+inline HRESULT noTypeInfo(ITypeInfo** info) {
+    if (info != nullptr) {
+        *info = nullptr;
+    }
+    return E_NOTIMPL;
+}
+
 // ---- binding a table entry to a member function ----------------------------------------
 
 namespace detail {
