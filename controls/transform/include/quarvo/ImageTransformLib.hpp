@@ -343,10 +343,58 @@ inline constexpr com::MemberInfo kImageTransformMembers[] = {
 namespace enums {
 inline constexpr com::EnumValueInfo kResampleMethod[] = {
     {"ResampleMethodNone", 0}, {"ResampleMethodBillinear", 1}, {"ResampleMethodBicubic", 2}};
+inline constexpr com::EnumValueInfo kHighPassFilter[] = {
+    {"HighPassMedium", 0}, {"HighPassHigh", 1}, {"HighPassLow", 2}};
+inline constexpr com::EnumValueInfo kLowPassFilter[] = {
+    {"LowPassHigh", 0}, {"LowPassMedium", 1}, {"LowPassLow", 2}};
+inline constexpr com::EnumValueInfo kLaplasFilter[] = {{"LaplasHigh", 0}, {"LaplasLow", 1}};
+inline constexpr com::EnumValueInfo kDifferenceFilter[] = {
+    {"DifferenceNorth", 0},     {"DifferenceNorthWest", 1}, {"DifferenceWest", 2},
+    {"DifferenceSouthWest", 3}, {"DifferenceSouth", 4},     {"DifferenceSouthEast", 5},
+    {"DifferenceEast", 6},      {"DifferenceNortheast", 7}};
+inline constexpr com::EnumValueInfo kSobelFilter[] = {{"SobelVertical", 0}, {"SobelHorizontal", 1}};
+inline constexpr com::EnumValueInfo kPrewittFilter[] = {{"PrewittVertical", 0},
+                                                        {"PrewittHorizontal", 1}};
+inline constexpr com::EnumValueInfo kRobertsFilter[] = {{"RobertsDiagonal1", 0},
+                                                        {"RobertsDiagonal2", 1}};
+inline constexpr com::EnumValueInfo kIsotropicFilter[] = {{"IsotropicVertical", 0},
+                                                          {"IsotropicHorizontal", 1}};
+inline constexpr com::EnumValueInfo kLineDetectionFilter[] = {{"LineDetectionVertical", 0},
+                                                              {"LineDetectionHorizontal", 1},
+                                                              {"LineDetectionDiagonal1", 2},
+                                                              {"LineDetectionDiagonal2", 3}};
+inline constexpr com::EnumValueInfo kMedianFilter[] = {
+    {"MedianFilterCross", 0}, {"MedianFilterSquare", 1}, {"MedianFilterSquare5", 2}};
+inline constexpr com::EnumValueInfo kPositionalFilter[] = {
+    {"PositionalFilterNone", 0},         {"PositionalFilterHighPassMedium", 1},
+    {"PositionalFilterHighPassHigh", 2}, {"PositionalFilterHighPassLow", 3},
+    {"PositionalFilterLowPassHigh", 4},  {"PositionalFilterLowPassMedium", 5},
+    {"PositionalFilterLowPassLow", 6},   {"PositionalFilterMedianLow", 7},
+    {"PositionalFilterMedianHigh", 8}};
+inline constexpr com::EnumValueInfo kMaskSource[] = {{"MaskSourceIntensity", 0},
+                                                     {"MaskSourceRed", 1},
+                                                     {"MaskSourceGreen", 2},
+                                                     {"MaskSourceBlue", 3}};
+inline constexpr com::EnumValueInfo kTexture[] = {
+    {"TextureNoise", 0},      {"TextureNoiseSoft", 1},      {"TextureNoiseDense", 2},
+    {"TextureNoiseWaves", 3}, {"TextureNoiseWavesSoft", 4}, {"TextureNoiseWavesDense", 5}};
 }  // namespace enums
 
 inline constexpr com::EnumInfo kImageTransformEnums[] = {
     {"ResampleMethod", enums::kResampleMethod},
+    {"HighPassFilter", enums::kHighPassFilter},
+    {"LowPassFilter", enums::kLowPassFilter},
+    {"LaplasFilter", enums::kLaplasFilter},
+    {"DifferenceFilter", enums::kDifferenceFilter},
+    {"SobelFilter", enums::kSobelFilter},
+    {"PrewittFilter", enums::kPrewittFilter},
+    {"RobertsFilter", enums::kRobertsFilter},
+    {"IsotropicFilter", enums::kIsotropicFilter},
+    {"LineDetectionFilter", enums::kLineDetectionFilter},
+    {"MedianFilter", enums::kMedianFilter},
+    {"PositionalFilter", enums::kPositionalFilter},
+    {"MaskSource", enums::kMaskSource},
+    {"Texture", enums::kTexture},
 };
 
 inline constexpr com::InterfaceInfo kImageTransformInterface{"IImageTransform", IID_IImageTransform,
