@@ -11,7 +11,7 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgif-dev libpng-dev libjpeg-dev libtiff-dev libopenjp2-7-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    ffmpeg imagemagick ghostscript
+    ffmpeg imagemagick libmagickcore-6.q16-6-extra ghostscript
     fonts-liberation2 fonts-dejavu-core
     clang-format
     emf2svg
@@ -22,5 +22,5 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt-get install -y -qq "${missing[@]}"
 fi
