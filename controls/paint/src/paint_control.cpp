@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "comlite/utf.hpp"
+#include "controls/byte_array.hpp"
 #include "controls/class_factory.hpp"
 #include "controls/control_base.hpp"
 #include "controls/safearray_out.hpp"
@@ -21,10 +22,6 @@ namespace quarvo::paint {
 
 namespace {
 
-VARIANT_BOOL variantBool(bool value) {
-    return value ? VARIANT_TRUE : VARIANT_FALSE;
-}
-
 template <class T>
 HRESULT readField(T field, T* value) {
     if (value == nullptr) {
@@ -35,12 +32,12 @@ HRESULT readField(T field, T* value) {
 }
 
 HRESULT readFlag(bool field, VARIANT_BOOL* value) {
-    return readField(variantBool(field), value);
+    return readField(controls::toVariantBool(field), value);
 }
 
 void setSuccess(VARIANT_BOOL* success, bool value) {
     if (success != nullptr) {
-        *success = variantBool(value);
+        *success = controls::toVariantBool(value);
     }
 }
 
