@@ -1,0 +1,41 @@
+// The program's folders: its private data and temporary folders, the data folders beside
+// the executable, and the two folders the user last chose.
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+// Special folders by their classic numbers, resolved through the XDG user folders.
+enum SpecialFolder : int {
+    kFolderPersonal = 5,  // documents
+    kFolderMyVideo = 14,  // videos
+    kFolderDesktop = 16,  // desktop
+    kFolderAppData = 26,  // per-user application data
+};
+
+// Every folder ends in "/" except LibsFolder; ReportsFile is a file name.
+struct AppFolders {
+    QString AppDataFolder;
+    QString TempFolder;
+    QString SkinFolder;
+    QString PresetFolder;
+    QString ReportsFile;
+    QString LibsFolder;
+    QString LastInputFolder;
+    QString OutputFolder;
+};
+
+AppFolders& Folders();
+
+// The folder's path with a trailing "/", or the empty string when it cannot be resolved
+// (for the user folders: when it does not exist).
+QString GetSpecialFolder(int folder);
+
+// Sets every folder in order and creates the data and temporary folders (mode 0700).
+// ProgramFolder is the folder holding the executable, without a trailing separator. On a
+// failure the folders set so far keep their values, the "Folders" message is shown and
+// false is returned.
+bool InitFolders(const QString& programFolder);
+
+}  // namespace shell
