@@ -1,0 +1,103 @@
+// Grabs the main window to a PNG, for looking at it: as it opens, or (with a GIF) with the
+// GIF's first frame shown and the controls switched to the loaded state. Sample option texts
+// stand in for the presets. Not a test: run it under a real or virtual X server with the
+// program's libraries registered.
+// Usage: mainwindow_screenshot PROGRAM_FOLDER OUTPUT.png [GIF]
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "codec/ImageCodecLib.hpp"
+#include "dispatch_call.hpp"
+#include "mainwindow/ControlsState.hpp"
+#include "mainwindow/frmMain.hpp"
+#include "quarvo/ImageViewLib.hpp"
+#include "shell/Folders.hpp"
+#include "shell/ProductConstants.hpp"
+#include "shell/UpDown.hpp"
+
+namespace {
+
+using namespace testing_support;
+
+void FillSampleOptions(mainwindow::frmMain& f) {
+    f.Cmb_OutputFormat->setCurrentIndex(5);
+    f.Cmd_OutputPreset->addItems({"[Custom]", "iPod / iPhone", "Web video"});
+    const char* const samples[10][3] = {
+        {"MPEG-4 Part 2", "H.264", nullptr}, {"Custom", "Original", "640 x 480"},
+        {"25 fps", "30 fps", nullptr},       {"MP4", nullptr, nullptr},
+        {"AAC", "No Audio", nullptr},        {"44100 Hz", "48000 Hz", nullptr},
+        {"128 kbps", "192 kbps", nullptr},   {"2 (Stereo)", "1 (Mono)", nullptr},
+        {nullptr, nullptr, nullptr},         {"Smart Fit", nullptr, nullptr}};
+    for (int i = 0; i < 10; ++i) {
+        for (const char* text : samples[i]) {
+            if (text != nullptr && f.Combo_OutputFile[i]->findText(text) < 0) {
+                f.Combo_OutputFile[i]->addItem(QString::fromLatin1(text));
+            }
+        }
+        if (f.Combo_OutputFile[i]->count() > 0 && i != 8) {
+            f.Combo_OutputFile[i]->setCurrentIndex(0);
+        }
+    }
+    f.UpDown_OutputVideoWidth->setValue(320);
+    f.UpDown_OutputVideoHeight->setValue(240);
+    f.UpDown_OutputVideoBitrate->setValue(800);
+    f.Txt_OutputPath->setText(QStringLiteral("/home/user/Videos/"));
+}
+
+void ShowFirstFrame(mainwindow::frmMain& f, const QString& gif) {
+    BSTR path = SysAllocString(reinterpret_cast<const OLECHAR*>(gif.utf16()));
+    SAFEARRAY* image = nullptr;
+    VARIANT_BOOL success = VARIANT_FALSE;
+    callMethod(f.hosted().ImageCodec, quarvo::imagecodec::DISPID_LoadFrame,
+               {bstrArg(path), i4(0), arrayRef(&image), boolRef(&success)});
+    SysFreeString(path);
+    if (success != VARIANT_TRUE) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(gif));
+        return;
+    }
+    callMethod(f.hosted().ImageView1, quarvo::view::DISPID_SetImage, {arrayRef(&image)});
+    callMethod(f.hosted().ImageView1, quarvo::view::DISPID_ShrinkToFit, {});
+    SafeArrayDestroy(image);
+    f.Pic_DragDrop->hide();
+    mainwindow::SetControlsState(f, mainwindow::kModeLoaded, true);
+    f.SpinBegin->setValue(1);
+    f.SpinEnd->setValue(24);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: mainwindow_screenshot PROGRAM_FOLDER OUTPUT.png [GIF]\n");
+        return 2;
+    }
+    shell::LoadAppConstants();
+    if (!shell::InitFolders(QString::fromLocal8Bit(argv[1]))) {
+        return 1;
+    }
+    QWidget* window = mainwindow::CreateMainWindow();
+    if (window == nullptr) {
+        return 1;
+    }
+    auto& form = *static_cast<mainwindow::frmMain*>(window);
+    FillSampleOptions(form);
+    window->show();
+    if (argc > 3) {
+        ShowFirstFrame(form, QString::fromLocal8Bit(argv[3]));
+    }
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    QTimer::singleShot(800, [&] {
+        window->grab().save(output);
+        app.quit();
+    });
+    const int result = app.exec();
+    delete window;
+    return result;
+}
