@@ -284,9 +284,10 @@ QLabel* Title(frmMain& f, int index, const char* caption, QWidget* parent) {
 
 QComboBox* Option(frmMain& f, int index, QWidget* parent) {
     auto* combo = Named(new QComboBox(parent), Indexed("Combo_OutputFile", index));
-    // The frame size takes texts the program sets ("Original", "Custom"); the aspect ratio
-    // may hold a typed ratio. The others are drop-down lists.
-    combo->setEditable(index == 1 || index == 9);
+    // The aspect ratio may hold a ratio that its list lacks, or one the user types; the
+    // others are drop-down lists (the pipeline adds the frame size's "Original" and
+    // "Custom" as items).
+    combo->setEditable(index == 9);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(6);
     f.Combo_OutputFile[index] = combo;

@@ -120,9 +120,9 @@ TEST_F(MainWindowTest, TheOutputPanelLabelsCarryTheirCaptions) {
         ASSERT_NE(label, nullptr) << index;
         EXPECT_EQ(label->text(), caption) << index;
     }
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i) {  // as the pipeline expects them
         const auto* combo = find<QComboBox>(QStringLiteral("Combo_OutputFile_%1").arg(i));
-        EXPECT_EQ(combo->isEditable(), i == 1 || i == 9) << i;
+        EXPECT_EQ(combo->isEditable(), i == 9) << i;
     }
 }
 
