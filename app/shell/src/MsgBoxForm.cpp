@@ -19,7 +19,7 @@ constexpr int Twips(int twips) {
 
 constexpr int kMessageLeftPlain = Twips(200);
 constexpr int kMessageLeftWithIcon = Twips(1200);
-constexpr int kMessageTop = 24;
+constexpr int kMessageTop = 28;
 constexpr int kRightMargin = Twips(300);
 constexpr int kExtraHeight = Twips(1100);
 constexpr int kPanelBottomMargin = Twips(150);

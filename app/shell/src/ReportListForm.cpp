@@ -132,12 +132,16 @@ void ReportListForm::sendReport() {
     const QString request =
         BuildReportRequest(toSend_->text(), product.VersionMajor, product.VersionMinor,
                            QRandomGenerator::global()->bounded(1, 1001));
+    // The form may be closed while the request or the messages wait for an answer.
+    const QPointer<ReportListForm> alive(this);
     const QString error = SendReport(request);
     if (!error.isEmpty()) {
         ShowMessage(error, kStyleExclamation, QStringLiteral("Internet Connection"));
     }
     ShowMessage(QStringLiteral("Thank you."), kStyleInformation, QString());
-    finish();
+    if (alive != nullptr) {
+        finish();
+    }
 }
 
 void ReportListForm::finish() {

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 
 TEST(ReportRequest, ExampleRowBecomesTheRequest) {
@@ -46,8 +48,12 @@ TEST(ReportRequest, RowsAreCutAfterTheOnePassing1800Characters) {
 struct RecordingWebClient : shell::WebClient {
     QList<QUrl> urls;
     QString error;
+    std::function<void()> whileWaiting;
     shell::WebReply get(const QUrl& url) override {
         urls << url;
+        if (whileWaiting) {
+            whileWaiting();
+        }
         return {{}, error};
     }
 };
@@ -162,6 +168,21 @@ TEST_F(ReportFormTest, FailedSendSaysSoAndStillThanks) {
     EXPECT_EQ(messages_.messages[0].title, "Internet Connection");
     EXPECT_EQ(messages_.messages[1].text, "Thank you.");
     EXPECT_EQ(Form(), nullptr);
+}
+
+TEST_F(ReportFormTest, ClosingTheFormWhileSendingIsSafe) {
+    shell::MutableAppConstants().SendReportUrl = "http://127.0.0.1:9/r?";
+    ShowTwoRows();
+    web_.whileWaiting = [] {
+        Form()->close();  // the user closes the report while the request waits
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    Form()->findChild<QPushButton*>("Cmd_Panels_1")->click();
+    EXPECT_EQ(Form(), nullptr);
+    EXPECT_TRUE(owner_.isEnabled());
+    EXPECT_TRUE(shell::ReportRows().isEmpty());
+    ASSERT_EQ(messages_.messages.size(), 1);
+    EXPECT_EQ(messages_.messages[0].text, "Thank you.");
 }
 
 }  // namespace
