@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/frmMain.hpp"
+#include "shell/PopupControl.hpp"
 #include "shell/UpDown.hpp"
 
 namespace mainwindow {
@@ -297,7 +298,7 @@ QComboBox* Option(frmMain& f, int index, QWidget* parent) {
 QGridLayout* FormGrid() {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
+    grid->setVerticalSpacing(6);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     return grid;
@@ -367,11 +368,9 @@ QWidget* BuildAudioGroup(frmMain& f, QWidget* page) {
 }
 
 QWidget* BuildFolderGroup(frmMain& f, QWidget* page) {
-    auto* group = Named(new QGroupBox(page), QStringLiteral("GroupBox_Folder"));
-    auto* layout = new QVBoxLayout(group);
-    layout->setSpacing(6);
-    layout->addWidget(Title(f, 15, "Output Folder :", group));
-    auto* row = new QHBoxLayout;
+    auto* group =
+        Named(new QGroupBox(QStringLiteral("Save to"), page), QStringLiteral("GroupBox_Folder"));
+    auto* row = new QHBoxLayout(group);
     row->setSpacing(6);
     f.Txt_OutputPath = Named(new QLineEdit(group), QStringLiteral("Txt_OutputPath"));
     f.Cmd_OutputFolder = Named(new QPushButton(QStringLiteral("Browse..."), group),
@@ -379,10 +378,10 @@ QWidget* BuildFolderGroup(frmMain& f, QWidget* page) {
     f.Cmd_OpenFolder = IconButton(group, QStringLiteral("Cmd_OpenFolder"),
                                   QStringLiteral("Open the output folder"), 16);
     f.Cmd_OpenFolder->setFixedSize(32, 30);
+    row->addWidget(Title(f, 15, "Output Folder :", group));
     row->addWidget(f.Txt_OutputPath, 1);
     row->addWidget(f.Cmd_OutputFolder);
     row->addWidget(f.Cmd_OpenFolder);
-    layout->addLayout(row);
     return group;
 }
 
@@ -461,8 +460,8 @@ void BuildHiddenControls(frmMain& f) {
     f.ListView_Preset = HiddenListView(f, "ListView_Preset");
     f.ListView_VideoFormatDetails = HiddenListView(f, "ListView_VideoFormatDetails");
     f.ListView_AudioFormatDetails = HiddenListView(f, "ListView_AudioFormatDetails");
-    f.PopupControl_Splash = Hidden<QWidget>(f, "PopupControl_Splash");
-    f.PopupControl_Tag = Hidden<QWidget>(f, "PopupControl_Tag");
+    f.PopupControl_Splash = Hidden<shell::PopupControl>(f, "PopupControl_Splash");
+    f.PopupControl_Tag = Hidden<shell::PopupControl>(f, "PopupControl_Tag");
     f.TxtCommand_Temp = Hidden<QLineEdit>(f, "TxtCommand_Temp");
     f.TxtCommand_FirstTime = Hidden<QLineEdit>(f, "TxtCommand_FirstTime");
     f.TxtCommand_LoadingTime = Hidden<QLineEdit>(f, "TxtCommand_LoadingTime");
@@ -491,7 +490,6 @@ void BuildMainForm(frmMain& form) {
     form.setObjectName(QStringLiteral("frmMain"));
     form.setAttribute(Qt::WA_StyledBackground);
     form.resize(1200, 730);
-    form.setMinimumSize(1040, 680);
 
     auto* root = new QVBoxLayout(&form);
     root->setContentsMargins(0, 0, 0, 0);

@@ -2,11 +2,14 @@
 // GIF's first frame shown and the controls switched to the loaded state. Sample option texts
 // stand in for the presets. Not a test: run it under a real or virtual X server with the
 // program's libraries registered.
-// Usage: mainwindow_screenshot PROGRAM_FOLDER OUTPUT.png [GIF]
+// Usage: mainwindow_screenshot PROGRAM_FOLDER OUTPUT.png [GIF [converting]]
+// QUARVO_WINDOW_SIZE=WIDTHxHEIGHT sets the window's size first.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -15,9 +18,11 @@
 #include "codec/ImageCodecLib.hpp"
 #include "dispatch_call.hpp"
 #include "mainwindow/ControlsState.hpp"
+#include "mainwindow/SkinSetup.hpp"
 #include "mainwindow/frmMain.hpp"
 #include "quarvo/ImageViewLib.hpp"
 #include "shell/Folders.hpp"
+#include "shell/IconSet.hpp"
 #include "shell/ProductConstants.hpp"
 #include "shell/UpDown.hpp"
 
@@ -70,6 +75,14 @@ void ShowFirstFrame(mainwindow::frmMain& f, const QString& gif) {
     f.SpinEnd->setValue(24);
 }
 
+// As a run shows it: the bar at 40 % and the convert button as the Stop button.
+void ShowConverting(mainwindow::frmMain& f) {
+    mainwindow::SetControlsState(f, mainwindow::kModeConverting, false);
+    f.ProgressBar->setValue(40);
+    f.Cmd_Convert->setText(QStringLiteral(" Stop"));
+    f.Cmd_Convert->setIcon(shell::SharedIcons().icon(mainwindow::kIconStop));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -88,9 +101,16 @@ int main(int argc, char* argv[]) {
     }
     auto& form = *static_cast<mainwindow::frmMain*>(window);
     FillSampleOptions(form);
+    if (const QStringList size = qEnvironmentVariable("QUARVO_WINDOW_SIZE").split('x');
+        size.size() == 2) {
+        window->resize(size[0].toInt(), size[1].toInt());
+    }
     window->show();
     if (argc > 3) {
         ShowFirstFrame(form, QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc > 4 && QByteArray(argv[4]) == "converting") {
+        ShowConverting(form);
     }
     const QString output = QString::fromLocal8Bit(argv[2]);
     QTimer::singleShot(800, [&] {

@@ -26,8 +26,9 @@ class QToolButton;
 class QTreeWidget;
 
 namespace shell {
+class PopupControl;
 class UpDown;
-}
+}  // namespace shell
 
 namespace mainwindow {
 
@@ -110,8 +111,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     QTreeWidget* ListView_Preset = nullptr;
     QTreeWidget* ListView_VideoFormatDetails = nullptr;
     QTreeWidget* ListView_AudioFormatDetails = nullptr;
-    QWidget* PopupControl_Splash = nullptr;
-    QWidget* PopupControl_Tag = nullptr;
+    shell::PopupControl* PopupControl_Splash = nullptr;
+    shell::PopupControl* PopupControl_Tag = nullptr;
     QLineEdit* TxtCommand_Temp = nullptr;
     QLineEdit* TxtCommand_FirstTime = nullptr;
     QLineEdit* TxtCommand_LoadingTime = nullptr;
