@@ -45,7 +45,9 @@ QFrame* Panel(QWidget* parent, const char* name) {
 }
 
 QLabel* SectionTitle(const QString& text, QWidget* parent) {
-    return Named(new QLabel(text, parent), QStringLiteral("lbl_SectionTitle"));
+    auto* title = new QLabel(text, parent);
+    title->setProperty("sectionTitle", true);
+    return title;
 }
 
 QToolButton* IconButton(QWidget* parent, const QString& name, const QString& tip, int iconSize) {
@@ -398,7 +400,6 @@ QWidget* BuildOutputPage(frmMain& f, QWidget* parent) {
     top->addWidget(f.Cmb_OutputFormat, 0, 1);
     top->addWidget(Title(f, 10, "Preset :", page), 1, 0);
     top->addWidget(f.Cmd_OutputPreset, 1, 1);
-    top->setColumnStretch(3, 0);
     layout->addLayout(top);
 
     layout->addWidget(BuildVideoGroup(f, page));

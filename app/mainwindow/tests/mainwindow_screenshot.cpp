@@ -11,7 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -73,6 +75,11 @@ void ShowFirstFrame(mainwindow::frmMain& f, const QString& gif) {
     mainwindow::SetControlsState(f, mainwindow::kModeLoaded, true);
     f.SpinBegin->setValue(1);
     f.SpinEnd->setValue(24);
+    // One adjusted effect, as the effects panel shows it.
+    f.Slider_EffectValue[1]->setValue(30);
+    f.lbl_EffectValue[1]->setText(QStringLiteral("+30"));
+    f.Cmd_ResetVol[1]->show();
+    f.Cmd_Effects[1]->setChecked(true);
 }
 
 // As a run shows it: the bar at 40 % and the convert button as the Stop button.
