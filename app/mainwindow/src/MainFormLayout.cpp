@@ -106,9 +106,9 @@ QWidget* BuildHeader(frmMain& f) {
     row->addSpacing(10);
 
     f.Cmd_Recommend[0] = IconButton(bar, QStringLiteral("Cmd_Recommend_0"),
-                                    QStringLiteral("Tell your followers"), 20);
+                                    QStringLiteral("Recommend on Twitter"), 20);
     f.Cmd_Recommend[1] = IconButton(bar, QStringLiteral("Cmd_Recommend_1"),
-                                    QStringLiteral("Recommend to friends"), 20);
+                                    QStringLiteral("Recommend on Facebook"), 20);
     f.Cmd_Menu = IconButton(bar, QStringLiteral("Cmd_Menu"), QStringLiteral("Menu"), 20);
     for (QToolButton* button : {f.Cmd_Recommend[0], f.Cmd_Recommend[1], f.Cmd_Menu}) {
         button->setFixedSize(36, 36);
@@ -400,6 +400,7 @@ QWidget* BuildOutputPage(frmMain& f, QWidget* parent) {
     top->addWidget(f.Cmb_OutputFormat, 0, 1);
     top->addWidget(Title(f, 10, "Preset :", page), 1, 0);
     top->addWidget(f.Cmd_OutputPreset, 1, 1);
+    top->setColumnStretch(3, 0);  // two columns only: the lists take the whole width
     layout->addLayout(top);
 
     layout->addWidget(BuildVideoGroup(f, page));
