@@ -1,13 +1,14 @@
 // Plumrose: turns animated GIF files into videos and image sequences.
-#include <QApplication>
+#include "shell/Startup.hpp"
+
 #include <QMainWindow>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setObjectName("frmMain");
-    window.setWindowTitle(QStringLiteral("Plumrose"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    return shell::RunMain(argc, argv, [] {
+        auto* window = new QMainWindow;
+        window->setObjectName(QStringLiteral("frmMain"));
+        window->setWindowTitle(QStringLiteral("Plumrose"));
+        window->resize(800, 600);
+        return window;
+    });
 }

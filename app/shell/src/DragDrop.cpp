@@ -171,7 +171,8 @@ void ImportDroppedFiles(MainWindowPort& window, const DropLists& lists) {
         main->setFocus();
     }
     QCoreApplication::processEvents();
-    ShowReportList(QStringLiteral("Failed"), QStringLiteral("Failed to import files!"));
+    ShowReportList(QStringLiteral("Failed"), QStringLiteral("Failed to import files!"),
+                   window.widget());
 }
 
 }  // namespace shell

@@ -1,24 +1,26 @@
 #include "shell/WebFetcher.hpp"
 
+#include "shell/WebClient.hpp"
+
 #include <QTimer>
 
 namespace shell {
 
 namespace {
 
-// Stands in for the program's web client until it is part of the shell: every page reads
-// as empty, which the update check takes as "no update".
-class OfflineWebFetcher final : public WebFetcher {
+// The program's web client waits for the page with the window's events flowing; asking it
+// from the event loop lets the caller go on first.
+class WebClientFetcher final : public WebFetcher {
   public:
-    void fetchPageText(const QString& /*url*/, PageTextHandler done) override {
-        QTimer::singleShot(0, [done = std::move(done)] { done(QString()); });
+    void fetchPageText(const QString& url, PageTextHandler done) override {
+        QTimer::singleShot(0, [url, done = std::move(done)] { done(GetWebPageText(url)); });
     }
 };
 
 }  // namespace
 
 WebFetcher& DefaultWebFetcher() {
-    static OfflineWebFetcher fetcher;
+    static WebClientFetcher fetcher;
     return fetcher;
 }
 

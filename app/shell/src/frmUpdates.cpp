@@ -1,16 +1,15 @@
 #include "shell/frmUpdates.hpp"
 
+#include "shell/Desktop.hpp"
 #include "shell/FormStyle.hpp"
 #include "shell/IconSet.hpp"
 #include "shell/ProductConstants.hpp"
 #include "shell/UpdateCheck.hpp"
 
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,15 +20,6 @@ namespace {
 constexpr int kIconUpdate = 10;
 constexpr int kIconSize = 48;
 
-// Starts a launcher program that lies beside this one; one that is missing is skipped.
-void StartLauncher(const QString& programFolder, const QString& name,
-                   const QStringList& arguments) {
-    const QFileInfo launcher(programFolder + QLatin1Char('/') + name);
-    if (launcher.isFile() && launcher.isExecutable()) {
-        QProcess::startDetached(launcher.absoluteFilePath(), arguments, programFolder);
-    }
-}
-
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
@@ -38,8 +28,7 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
 
 }  // namespace
 
-frmUpdates::frmUpdates(QWidget* owner, const QString& programFolder)
-    : QDialog(owner), programFolder_(programFolder) {
+frmUpdates::frmUpdates(QWidget* owner) : QDialog(owner) {
     const QString appName = AppConstants().AppName;
     setObjectName(QStringLiteral("frmUpdates"));
     setWindowTitle(appName + QStringLiteral(" Update"));
@@ -97,7 +86,7 @@ void frmUpdates::remindLater() {
 
 void frmUpdates::updateNow() {
     UpdateChosen = true;
-    StartLauncher(programFolder_, QStringLiteral("Harrowmere"), {QStringLiteral("Update_Tessaly")});
+    ShellOpen(LauncherPath(QStringLiteral("Harrowmere")), QStringLiteral("Update_Tessaly"));
     accept();
 }
 

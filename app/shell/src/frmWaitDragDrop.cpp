@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace shell {
 
@@ -14,10 +15,12 @@ constexpr int kFormWidth = 420;
 }
 
 frmWaitDragDrop::frmWaitDragDrop(QWidget* owner)
-    : QDialog(owner),
+    : QDialog(nullptr),
       totalFile_(new QLabel(QStringLiteral("Total File: 0"), this)),
       fileName_(new QLabel(this)),
       progress_(new QProgressBar(this)) {
+    // Not a child of the owner: the owner is disabled while the form is shown, which would
+    // disable its child windows too. It stays above the owner instead.
     setObjectName(QStringLiteral("frmWaitDragDrop"));
     setWindowTitle(QStringLiteral("Please wait..."));
     setModal(false);
@@ -34,6 +37,10 @@ frmWaitDragDrop::frmWaitDragDrop(QWidget* owner)
     layout->addWidget(progress_);
     ApplyFormStyle(this);
     setFixedWidth(kFormWidth);
+    if (owner != nullptr && owner->window()->windowHandle() != nullptr) {
+        winId();
+        windowHandle()->setTransientParent(owner->window()->windowHandle());
+    }
 }
 
 void frmWaitDragDrop::setTotalFile(int count) {

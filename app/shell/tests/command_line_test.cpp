@@ -8,7 +8,6 @@
 namespace {
 
 using lifecycle_test::FakeMainWindow;
-using lifecycle_test::RecordingMessages;
 
 const QString kCannotOpenText =
     "Plase check if the file format supported and listed in our website.\r\n\r\nThank you.";
@@ -66,7 +65,8 @@ TEST_P(OpenCommandFileTest, OpensOrExplainsAndClearsTheArguments) {
     FakeMainWindow window;
     window.converting = c.converting;
     window.window.setEnabled(c.enabled);
-    RecordingMessages messages;
+    shell_test::RecordingMessages messages;
+    shell_test::ScopedMessages scoped(messages);
 
     shell::OpenCommandFile(window, c.path);
 

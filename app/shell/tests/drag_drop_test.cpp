@@ -23,10 +23,9 @@ using lifecycle_test::RecordingReports;
 
 // root/  A.GIF b.gif noext notes.txt  sub1/{c.gif d.png deeper/e.gif}  sub2/f.gif
 //        loop -> root (a link back up the tree)
-class DragDropTest : public ::testing::Test {
+class DragDropTest : public shell_test::ApplicationTest {
   protected:
     void SetUp() override {
-        quarvo_test::EnsureApplication();
         shell::SupportedExtensions = "|gif|";
         root_ = dir_.path() + "/drop";
         for (const char* file : {"A.GIF", "b.gif", "noext", "notes.txt", "sub1/c.gif", "sub1/d.png",
@@ -61,7 +60,6 @@ class DragDropTest : public ::testing::Test {
         return names;
     }
 
-    lifecycle_test::ApplicationFirst application_;
     QTemporaryDir dir_;
     QString root_;
     QListWidget dragDrop_;
@@ -121,6 +119,7 @@ TEST_F(DragDropTest, OpensTheLastSupportedFileFoundAndReportsTheRest) {
     ASSERT_EQ(reports_.reports.size(), 1);
     EXPECT_EQ(reports_.reports[0].title, "Failed");
     EXPECT_EQ(reports_.reports[0].message, "Failed to import files!");
+    EXPECT_EQ(reports_.reports[0].owner, &window_.window);
     EXPECT_EQ(ReportedNames(reports_.reports[0]),
               QStringList({"noext.", "notes.txt", "d.png", "loose.PNG"}));
     EXPECT_TRUE(disabledWhileScanning);

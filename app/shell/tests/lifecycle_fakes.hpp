@@ -1,12 +1,11 @@
-// Stand-ins for the main window and the message and report forms, recording what the
-// start-up services ask of them.
+// Stand-ins for the main window and the report form in the start-up services' tests, and a
+// wait that lets events through.
 #pragma once
 
 #include "shell/MainWindowPort.hpp"
-#include "shell/Messages.hpp"
 #include "shell/ReportList.hpp"
 
-#include "qt_application.hpp"
+#include "shell_fakes.hpp"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,11 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace lifecycle_test {
-
-// The first member of a fixture whose other members are Qt objects.
-struct ApplicationFirst {
-    ApplicationFirst() { quarvo_test::EnsureApplication(); }
-};
 
 struct FakeMainWindow : shell::MainWindowPort {
     mutable QWidget window;
@@ -47,35 +41,14 @@ struct FakeMainWindow : shell::MainWindowPort {
     }
 };
 
-struct Message {
-    QString text;
-    int style = 0;
-    QString title;
-    int iconIndex = -1;
-};
-
-// Records every message and answers OK; installed for the lifetime of the object.
-struct RecordingMessages : shell::MessagePresenter {
-    QList<Message> messages;
-    RecordingMessages() { shell::SetMessagePresenter(this); }
-    ~RecordingMessages() override { shell::SetMessagePresenter(nullptr); }
-    int showMessage(const QString& text, int style, const QString& title) override {
-        messages.append({text, style, title, -1});
-        return shell::kAnswerOk;
-    }
-    int showMessageBox(const QString& text, int buttons, const QString& title,
-                       int iconIndex) override {
-        messages.append({text, buttons, title, iconIndex});
-        return shell::kResultOk;
-    }
-};
-
 struct ShownReport {
     QString title;
     QString message;
     QList<shell::ReportRow> rows;
+    QWidget* owner = nullptr;
 };
 
+// Records each report shown; installed for the lifetime of the object.
 struct RecordingReports : shell::ReportPresenter {
     QList<ShownReport> reports;
     RecordingReports() { shell::SetReportPresenter(this); }
@@ -84,7 +57,10 @@ struct RecordingReports : shell::ReportPresenter {
         shell::ClearReportList();
     }
     void showReport(const QString& title, const QString& message) override {
-        reports.append({title, message, shell::ReportRows()});
+        showReport(title, message, nullptr);
+    }
+    void showReport(const QString& title, const QString& message, QWidget* owner) override {
+        reports.append({title, message, shell::ReportRows(), owner});
         shell::ClearReportList();
     }
 };

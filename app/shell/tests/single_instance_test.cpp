@@ -21,10 +21,9 @@ namespace {
 using lifecycle_test::WaitUntil;
 
 // Each test has a runtime folder of its own, which the client process inherits.
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstanceTest : public shell_test::ApplicationTest {
   protected:
     void SetUp() override {
-        quarvo_test::EnsureApplication();
         ASSERT_TRUE(runtime_.isValid());
         savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
@@ -55,7 +54,6 @@ class SingleInstanceTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
-    lifecycle_test::ApplicationFirst application_;
     QTemporaryDir runtime_;
     QByteArray savedRuntime_;
     shell::InstanceServer server_;

@@ -1,9 +1,12 @@
+#include "shell/Desktop.hpp"
+#include "shell/Folders.hpp"
 #include "shell/ProductConstants.hpp"
 #include "shell/UpdateCheck.hpp"
 #include "shell/WebFetcher.hpp"
 #include "shell/frmUpdates.hpp"
 
 #include "lifecycle_fakes.hpp"
+#include "local_http_server.hpp"
 #include "qt_application.hpp"
 
 #include <gtest/gtest.h>
@@ -17,14 +20,11 @@
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
 
-using lifecycle_test::RecordingMessages;
 using lifecycle_test::WaitUntil;
 
 const QString kCrLf = "\r\n";
@@ -81,59 +81,6 @@ TEST(BuildUpdateUrl, ReplacesTheWordsIgnoringCaseAndEncodesBlanks) {
               "https://example.test/fixed%20check");
 }
 
-// Answers every request with the body, or holds it until released.
-class LocalHttpServer {
-  public:
-    LocalHttpServer() {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
-                    request_ += socket->readAll();
-                    if (!request_.contains("\r\n\r\n")) {
-                        return;
-                    }
-                    paths << QString::fromLatin1(request_.split(' ').value(1));
-                    request_.clear();
-                    if (hold) {
-                        held_ << socket;
-                    } else {
-                        Respond(socket);
-                    }
-                });
-            }
-        });
-    }
-
-    QString urlTemplate() const {
-        return QString("http://127.0.0.1:%1/check/PRODUCTNAME/VERSION?q=a b")
-            .arg(server_.serverPort());
-    }
-    void release() {
-        for (QTcpSocket* socket : held_) {
-            Respond(socket);
-        }
-        held_.clear();
-    }
-
-    QByteArray body;
-    bool hold = false;
-    QStringList paths;
-
-  private:
-    void Respond(QTcpSocket* socket) {
-        socket->write(
-            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n"
-            "Content-Length: " +
-            QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server_;
-    QByteArray request_;
-    QList<QTcpSocket*> held_;
-};
-
 class NetworkFetcher : public shell::WebFetcher {
   public:
     NetworkFetcher() { manager_.setProxy(QNetworkProxy::NoProxy); }
@@ -150,13 +97,16 @@ class NetworkFetcher : public shell::WebFetcher {
     QNetworkAccessManager manager_;
 };
 
-class UpdateCheckTest : public ::testing::Test {
+// The update address of the tests, with its words and a blank, and the path it becomes.
+const QString kTemplatePath = "/check/PRODUCTNAME/VERSION?q=a b";
+const QByteArray kRequestPath = "/check/Plumrose/1.0?q=a%20b";
+
+class UpdateCheckTest : public shell_test::ApplicationTest {
   protected:
     void SetUp() override {
-        quarvo_test::EnsureApplication();
         shell::LoadAppConstants();
         ASSERT_EQ(shell::AppConstants().Version, "1.0");
-        shell::MutableAppConstants().UpdateUrlTemplate = server_.urlTemplate();
+        shell::MutableAppConstants().UpdateUrlTemplate = server_.url(kTemplatePath);
         shell::WhatsNewText.clear();
     }
     void TearDown() override { shell::LoadAppConstants(); }
@@ -184,17 +134,17 @@ class UpdateCheckTest : public ::testing::Test {
         return shown;
     }
 
-    lifecycle_test::ApplicationFirst application_;
-    LocalHttpServer server_;
+    shell_test::LocalHttpServer server_;
     NetworkFetcher fetcher_;
-    RecordingMessages messages_;
+    shell_test::RecordingMessages messages_;
+    shell_test::ScopedMessages scoped_{messages_};
 };
 
 TEST_F(UpdateCheckTest, UpdateReplyShowsTheNoticeWithWhatsNew) {
-    server_.body = "2.4/Faster export/New presets/\r\n1.0/Current/\r\n";
+    server_.pages[kRequestPath] = "2.4/Faster export/New presets/\r\n1.0/Current/\r\n";
     const QList<ShownNotice> shown = RunMenuCommand();
 
-    EXPECT_EQ(server_.paths, QStringList{"/check/Plumrose/1.0?q=a%20b"});
+    EXPECT_EQ(server_.requestedPaths, QStringList{kRequestPath});
     EXPECT_EQ(shell::WhatsNewText, kBlock24 + kCrLf);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].title, "Plumrose Update");
@@ -208,7 +158,7 @@ TEST_F(UpdateCheckTest, NoUpdateSaysTheProgramIsUpToDate) {
     for (const QByteArray& body : {QByteArray("0"), QByteArray(""), QByteArray(" 0\r\n"),
                                    QByteArray("1.0/Current/"), QByteArray("x/y/")}) {
         SCOPED_TRACE(body.toStdString());
-        server_.body = body;
+        server_.pages[kRequestPath] = body;
         messages_.messages.clear();
         EXPECT_TRUE(RunMenuCommand().isEmpty());
         ASSERT_EQ(messages_.messages.size(), 1);
@@ -221,59 +171,73 @@ TEST_F(UpdateCheckTest, NoUpdateSaysTheProgramIsUpToDate) {
 
 TEST_F(UpdateCheckTest, WithoutAnUpdateAddressNothingIsRequested) {
     shell::MutableAppConstants().UpdateUrlTemplate.clear();
-    server_.body = "2.4/Faster export/";
+    server_.pages[kRequestPath] = "2.4/Faster export/";
     EXPECT_TRUE(RunMenuCommand().isEmpty());
-    EXPECT_TRUE(server_.paths.isEmpty());
+    EXPECT_TRUE(server_.requestedPaths.isEmpty());
     ASSERT_EQ(messages_.messages.size(), 1);
     EXPECT_EQ(messages_.messages[0].text, "You have the latest version of Plumrose.");
 }
 
-TEST_F(UpdateCheckTest, StartReturnsAtOnceAndAnswersLater) {
-    server_.hold = true;
-    shell::UpdateCheck check(fetcher_);
+TEST_F(UpdateCheckTest, StartReturnsAtOnceWhileTheServerIsSilent) {
+    shell::MutableAppConstants().UpdateUrlTemplate = server_.url("/silent");
     QList<bool> answers;
+    shell::UpdateCheck check(fetcher_);
     QObject::connect(&check, &shell::UpdateCheck::finished,
                      [&answers](bool available) { answers << available; });
     check.start();
     EXPECT_TRUE(answers.isEmpty());
 
-    // The event loop stays free while the server holds its answer.
+    // The event loop stays free while the server keeps its answer.
     bool ticked = false;
     QTimer::singleShot(100, [&ticked] { ticked = true; });
-    ASSERT_TRUE(WaitUntil([&] { return ticked && server_.paths.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return ticked && server_.requestedPaths.size() == 1; }));
     EXPECT_TRUE(answers.isEmpty());
+}
 
-    server_.body = "2.4/Faster export/New presets/";
-    server_.release();
+TEST_F(UpdateCheckTest, ProgramWebClientAnswersTheCheck) {
+    server_.pages[kRequestPath] = "2.4/Faster export/New presets/";
+    QList<bool> answers;
+    shell::UpdateCheck check(shell::DefaultWebFetcher());
+    QObject::connect(&check, &shell::UpdateCheck::finished,
+                     [&answers](bool available) { answers << available; });
+    check.start();
+    EXPECT_TRUE(answers.isEmpty());
     ASSERT_TRUE(WaitUntil([&answers] { return !answers.isEmpty(); }));
     EXPECT_EQ(answers, QList<bool>{true});
     EXPECT_EQ(shell::WhatsNewText, kBlock24);
 }
 
-class UpdateNoticeTest : public ::testing::Test {
+class UpdateNoticeTest : public shell_test::ApplicationTest {
   protected:
     void SetUp() override {
-        quarvo_test::EnsureApplication();
         shell::LoadAppConstants();
         shell::UpdateChosen = false;
+        savedProgramFolder_ = shell::Folders().ProgramFolder;
+        shell::Folders().ProgramFolder = folder_.path();
+        shell::SetDesktopLauncher(&desktop_);
     }
-    void TearDown() override { shell::UpdateChosen = false; }
+    void TearDown() override {
+        shell::SetDesktopLauncher(nullptr);
+        shell::Folders().ProgramFolder = savedProgramFolder_;
+        shell::UpdateChosen = false;
+    }
 
-    // A launcher that writes its arguments beside itself.
     void WriteLauncher() {
         QFile launcher(folder_.path() + "/Harrowmere");
         ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
-        launcher.write("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/launched.txt\"\n");
+        launcher.write("#!/bin/sh\n");
         launcher.close();
         launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QTemporaryDir folder_;
+    QString savedProgramFolder_;
+    shell_test::RecordingDesktop desktop_;
 };
 
 TEST_F(UpdateNoticeTest, UpdateNowStartsTheLauncherWithTheUpdatePage) {
     WriteLauncher();
-    shell::frmUpdates notice(nullptr, folder_.path());
+    shell::frmUpdates notice;
     EXPECT_EQ(notice.findChild<QPushButton*>("Cmd_Msg_0")->text(), "Remind Me Later");
     auto* update = notice.findChild<QPushButton*>("Cmd_Msg_1");
     ASSERT_NE(update, nullptr);
@@ -286,31 +250,29 @@ TEST_F(UpdateNoticeTest, UpdateNowStartsTheLauncherWithTheUpdatePage) {
     update->click();
     EXPECT_EQ(notice.result(), QDialog::Accepted);
     EXPECT_TRUE(shell::UpdateChosen);
-    const QString launched = folder_.path() + "/launched.txt";
-    ASSERT_TRUE(WaitUntil([&launched] {
-        QFile file(launched);
-        return file.open(QIODevice::ReadOnly) && file.readAll() == "Update_Tessaly\n";
-    }));
+    EXPECT_EQ(desktop_.programs, QStringList{folder_.path() + "/Harrowmere"});
+    EXPECT_EQ(desktop_.arguments, QList<QStringList>{{"Update_Tessaly"}});
 }
 
 TEST_F(UpdateNoticeTest, MissingLauncherIsSkippedQuietly) {
-    shell::frmUpdates notice(nullptr, folder_.path());
+    shell::frmUpdates notice;
     notice.show();
     notice.findChild<QPushButton*>("Cmd_Msg_1")->click();
     EXPECT_EQ(notice.result(), QDialog::Accepted);
     EXPECT_TRUE(shell::UpdateChosen);
+    EXPECT_TRUE(desktop_.programs.isEmpty());
 }
 
 TEST_F(UpdateNoticeTest, EscapeOnAButtonRemindsLater) {
     WriteLauncher();
-    shell::frmUpdates notice(nullptr, folder_.path());
+    shell::frmUpdates notice;
     notice.show();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(notice.findChild<QPushButton*>("Cmd_Msg_1"), &escape);
     EXPECT_EQ(notice.result(), QDialog::Rejected);
     EXPECT_FALSE(notice.isVisible());
     EXPECT_FALSE(shell::UpdateChosen);
-    EXPECT_FALSE(QFile::exists(folder_.path() + "/launched.txt"));
+    EXPECT_TRUE(desktop_.programs.isEmpty());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // reminded later. Escape acts as "Remind Me Later".
 #pragma once
 
-#include <QCoreApplication>
 #include <QDialog>
 
 namespace shell {
@@ -11,15 +10,12 @@ class frmUpdates : public QDialog {
     Q_OBJECT
 
   public:
-    // Shows WhatsNewText. The update page launcher is looked for in the program folder.
-    explicit frmUpdates(QWidget* owner = nullptr,
-                        const QString& programFolder = QCoreApplication::applicationDirPath());
+    // Shows WhatsNewText; "Update Now" starts the update page launcher beside the program.
+    explicit frmUpdates(QWidget* owner = nullptr);
 
   private:
     void remindLater();
     void updateNow();
-
-    QString programFolder_;
 };
 
 }  // namespace shell

@@ -13,6 +13,7 @@ class frmWaitDragDrop : public QDialog {
     Q_OBJECT
 
   public:
+    // The form is a window of its own, kept above the owner's window; the caller deletes it.
     explicit frmWaitDragDrop(QWidget* owner = nullptr);
 
     void setTotalFile(int count);

@@ -1,9 +1,9 @@
-#include "controls/component_server.hpp"
+#include "comlite-server/component_server.hpp"
 
 #include "comlite/guid.hpp"
 #include "comlite/registry.hpp"
 
-namespace controls {
+namespace comserver {
 
 namespace reg = com::registry;
 
@@ -76,4 +76,4 @@ HRESULT unregisterComponents(std::span<const ComponentClass> classes) {
     return S_OK;
 }
 
-}  // namespace controls
+}  // namespace comserver

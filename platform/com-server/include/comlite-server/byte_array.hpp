@@ -1,5 +1,5 @@
 // Byte arrays of three dimensions (channels, width, height), the form images and masks take
-// at the controls' interfaces.
+// at the libraries' interfaces.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "comlite/comlite.h"
 
-namespace controls {
+namespace comserver {
 
 // The largest data block an array may claim; a larger one counts as unreadable, so that no
 // size computed from an array overflows and no huge block is ever allocated for a copy.
@@ -38,4 +38,4 @@ inline VARIANT_BOOL toVariantBool(bool value) {
     return value ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
-}  // namespace controls
+}  // namespace comserver

@@ -1,6 +1,6 @@
-#include "controls/safearray_out.hpp"
+#include "comlite-server/safearray_out.hpp"
 
-namespace controls {
+namespace comserver {
 
 void ReleaseSafeArrayOut(SAFEARRAY** slot) {
     if (slot == nullptr || *slot == nullptr) {
@@ -12,4 +12,4 @@ void ReleaseSafeArrayOut(SAFEARRAY** slot) {
     *slot = nullptr;
 }
 
-}  // namespace controls
+}  // namespace comserver

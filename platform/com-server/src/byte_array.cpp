@@ -1,8 +1,8 @@
-#include "controls/byte_array.hpp"
+#include "comlite-server/byte_array.hpp"
 
-#include "controls/safearray_out.hpp"
+#include "comlite-server/safearray_out.hpp"
 
-namespace controls {
+namespace comserver {
 
 namespace {
 
@@ -61,4 +61,4 @@ void storeOutArray(SAFEARRAY** slot, SAFEARRAY* result) {
     }
 }
 
-}  // namespace controls
+}  // namespace comserver

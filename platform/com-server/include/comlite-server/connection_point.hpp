@@ -1,5 +1,5 @@
-// One outgoing (event) interface of a control: sinks connect through IConnectionPoint and
-// the control fires events to each of them through IDispatch.
+// One outgoing (event) interface of an object: sinks connect through IConnectionPoint and
+// the object fires events to each of them through IDispatch.
 #pragma once
 
 #include <span>
@@ -8,7 +8,7 @@
 
 #include "comlite/interfaces.hpp"
 
-namespace controls {
+namespace comserver {
 
 class ConnectionPoint final : public IConnectionPoint {
   public:
@@ -48,4 +48,4 @@ HRESULT findConnectionPoint(ConnectionPoint* only, REFIID iid, IConnectionPoint*
 // IConnectionPointContainer::EnumConnectionPoints: not offered.
 HRESULT enumConnectionPoints(IEnumConnectionPoints** points);
 
-}  // namespace controls
+}  // namespace comserver

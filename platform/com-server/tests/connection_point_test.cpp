@@ -1,17 +1,17 @@
-// Event sinks connect to a control's connection point and each gets its own copy of the
+// Event sinks connect to an object's connection point and each gets its own copy of the
 // event's arguments.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "controls/connection_point.hpp"
+#include "comlite-server/connection_point.hpp"
 
 namespace {
 
 constexpr IID kEvents = {
     0xCBE18C26, 0xCC39, 0x428E, {0x87, 0xD8, 0x03, 0xFE, 0x8B, 0x48, 0x09, 0xF0}};
 
-// Counts references for the control that owns the point.
+// Counts references for the object that owns the point.
 struct Owner final : IConnectionPointContainer {
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return ++references; }
@@ -64,7 +64,7 @@ TEST(ConnectionPoint, SinksConnectFireInOrderAndDisconnect) {
     Sink second(true);
     Sink stranger(false);
     {
-        controls::ConnectionPoint point(&owner, &owner, kEvents);
+        comserver::ConnectionPoint point(&owner, &owner, kEvents);
         DWORD cookie1 = 0;
         DWORD cookie2 = 0;
         DWORD cookie3 = 0;

@@ -1,14 +1,8 @@
-#include "controls/class_factory.hpp"
+#include "comlite-server/class_factory.hpp"
 
-#include "controls/component_server.hpp"
-#include "controls/control_base.hpp"
+#include "comlite-server/module.hpp"
 
-namespace controls {
-
-SIZEL pixelsToHimetric(int width, int height) {
-    return SIZEL{MulDiv(2540, width, GetScreenLogPixels(LOGPIXELSX)),
-                 MulDiv(2540, height, GetScreenLogPixels(LOGPIXELSY))};
-}
+namespace comserver {
 
 HRESULT ClassFactory::QueryInterface(REFIID riid, void** object) {
     if (object == nullptr) {
@@ -48,10 +42,4 @@ HRESULT ClassFactory::LockServer(BOOL lock) {
     return S_OK;
 }
 
-HRESULT getClassObject(const ControlClassInfo& info, CreateFunction create, REFCLSID clsid,
-                       REFIID riid, void** object) {
-    const ComponentClass only[] = {{info.clsid, {}, {}, create}};
-    return getComponentClassObject(only, clsid, riid, object);
-}
-
-}  // namespace controls
+}  // namespace comserver

@@ -1,4 +1,4 @@
-// The frame of a component's plain classes (not controls): reference counting, IDispatch
+// The frame of a server's plain classes (not controls): reference counting, IDispatch
 // served from the class's member table, and an optional connection point for its events.
 #pragma once
 
@@ -6,12 +6,12 @@
 #include <memory>
 #include <new>
 
+#include "comlite-server/connection_point.hpp"
+#include "comlite-server/module.hpp"
 #include "comlite/interfaces.hpp"
 #include "comlite/typeinfo.hpp"
-#include "controls/connection_point.hpp"
-#include "controls/module.hpp"
 
-namespace controls {
+namespace comserver {
 
 // Derived provides `static const com::InterfaceInfo& dispatchInfo()` and
 // `static const com::InterfaceInfo* eventInfo()` (null when it fires no events).
@@ -103,4 +103,4 @@ class DispatchObject : public Interface, public IConnectionPointContainer {
     std::unique_ptr<ConnectionPoint> connectionPoint_;
 };
 
-}  // namespace controls
+}  // namespace comserver

@@ -4,10 +4,10 @@
 
 #include "comlite/comlite.h"
 
-namespace controls {
+namespace comserver {
 
 // Destroys the array in *slot (when it has a non-zero element size) and empties the slot;
 // does nothing for a null address or an empty slot.
 void ReleaseSafeArrayOut(SAFEARRAY** slot);
 
-}  // namespace controls
+}  // namespace comserver

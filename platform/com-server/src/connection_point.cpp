@@ -1,8 +1,8 @@
-#include "controls/connection_point.hpp"
+#include "comlite-server/connection_point.hpp"
 
 #include <algorithm>
 
-namespace controls {
+namespace comserver {
 
 ConnectionPoint::ConnectionPoint(IUnknown* owner, IConnectionPointContainer* container,
                                  const IID& events)
@@ -130,4 +130,4 @@ HRESULT enumConnectionPoints(IEnumConnectionPoints** points) {
     return E_NOTIMPL;
 }
 
-}  // namespace controls
+}  // namespace comserver
