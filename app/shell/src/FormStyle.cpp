@@ -10,7 +10,7 @@ namespace {
 const char* const kStyleSheet = R"(
 QDialog { background: #F6F3F7; color: #222222; }
 QLabel { color: #222222; }
-QLabel#lbl_UpdateMsg { color: #3B2A4F; font-weight: bold; }
+QLabel#lbl_UpdateMsg, QLabel#lbl_TotalFile { color: #3B2A4F; font-weight: bold; }
 QGroupBox { border: 1px solid #D8CFDD; border-radius: 4px; margin-top: 4px; background: #FFFFFF; }
 QPlainTextEdit { border: none; background: #FFFFFF; color: #222222; }
 QPushButton { background: #FFFFFF; color: #3B2A4F; border: 1px solid #3B2A4F;

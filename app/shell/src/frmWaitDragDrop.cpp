@@ -32,6 +32,8 @@ frmWaitDragDrop::frmWaitDragDrop(QWidget* owner)
     progress_->setTextVisible(false);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 16);
+    layout->setSpacing(8);
     layout->addWidget(totalFile_);
     layout->addWidget(fileName_);
     layout->addWidget(progress_);
