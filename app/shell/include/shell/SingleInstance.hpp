@@ -28,7 +28,8 @@ class InstanceServer : public QObject {
   public:
     explicit InstanceServer(QObject* parent = nullptr);
 
-    // Listens on the socket path, replacing a socket left by an instance that is gone.
+    // Listens on the socket path, replacing the socket file found there: FindPrevInstance
+    // calls it once no instance answered on that path.
     bool listen(const QString& socketPath);
     bool isListening() const;
 
