@@ -1,7 +1,8 @@
 // A small HTTP server inside the test process, answering by path:
 //   /page   a short text page            /silent  reads the request and never answers
 //   /huge   2 MiB of text, length given   /stream  2 MiB of text, no length given
-//   /image  a PNG content type           anything else: 404
+//   /image  a PNG content type           a path in `pages`: its text
+//   anything else: 404
 // It records the request path of every request it reads.
 #pragma once
 
@@ -28,6 +29,7 @@ class LocalHttpServer {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
     QStringList requestedPaths;
+    QHash<QByteArray, QByteArray> pages;
     static constexpr qsizetype kBigSize = qsizetype{2} << 20;
     static QByteArray PageText() { return "2.0\r\nThe new version plays faster.\r\n"; }
 
@@ -50,6 +52,8 @@ class LocalHttpServer {
             Reply(socket, "200 OK", "text/plain", QByteArray(kBigSize, 'x'), true);
         } else if (path == "/stream") {
             Reply(socket, "200 OK", "text/plain", QByteArray(kBigSize, 'x'), false);
+        } else if (pages.contains(path)) {
+            Reply(socket, "200 OK", "text/plain; charset=utf-8", pages.value(path), true);
         } else if (path == "/image") {
             Reply(socket, "200 OK", "image/png", "\x89PNG\r\n\x1a\n", true);
         } else {

@@ -9,6 +9,9 @@
 #include "shell/Popups.hpp"
 #include "shell/ProductConstants.hpp"
 #include "shell/ReportList.hpp"
+#include "shell/UpdateCheck.hpp"
+#include "shell/frmUpdates.hpp"
+#include "shell/frmWaitDragDrop.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -102,6 +105,23 @@ int main(int argc, char** argv) {
     QWidget mainWindow;
     mainWindow.setGeometry(100, 100, 800, 600);
     mainWindow.show();
+
+    // The wait form over its owner, which is disabled during the scan.
+    mainWindow.setEnabled(false);
+    shell::frmWaitDragDrop wait(&mainWindow);
+    wait.setTotalFile(1287);
+    wait.setFileName("/home/user/Pictures/Animations/2024 holiday trip/" + QString(40, 'x') +
+                     "/fireworks over the harbour at midnight.gif");
+    Save(wait, out, "frmWaitDragDrop.png");
+    mainWindow.setEnabled(true);
+
+    shell::SharedIcons().load(10, StandInIcon(work.path(), QColor(0xC2, 0x45, 0x6E), "^"));
+    shell::WhatsNewText = shell::BuildWhatsNew(
+        "2.4/Faster export of long animations/New presets for phones and tablets/\r\n"
+        "2.2/Frame range remembered between runs/",
+        "1.0");
+    shell::frmUpdates updates(&mainWindow);
+    Save(updates, out, "frmUpdates.png");
     shell::PopupControl tag;
     shell::ShowGettingStartedTag(tag, mainWindow);
     Save(tag, out, "tag.png");

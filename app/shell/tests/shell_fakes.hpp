@@ -30,8 +30,9 @@ class ApplicationTest : public ::testing::Test {
 
 struct RecordedMessage {
     QString text;
-    int style = 0;
+    int style = 0;  // the button set, for the program's own message form
     QString title;
+    int iconIndex = 0;
 };
 
 // Records every message and answers with `answer` (OK unless told otherwise).
@@ -43,8 +44,9 @@ struct RecordingMessages : shell::MessagePresenter {
         messages.append({text, style, title});
         return answer;
     }
-    int showMessageBox(const QString& text, int, const QString& title, int) override {
-        messages.append({text, 0, title});
+    int showMessageBox(const QString& text, int buttons, const QString& title,
+                       int iconIndex) override {
+        messages.append({text, buttons, title, iconIndex});
         return shell::kResultOk;
     }
     QStringList titles() const {
