@@ -1,14 +1,7 @@
 // Plumrose: turns animated GIF files into videos and image sequences.
+#include "mainwindow/frmMain.hpp"
 #include "shell/Startup.hpp"
 
-#include <QMainWindow>
-
 int main(int argc, char* argv[]) {
-    return shell::RunMain(argc, argv, [] {
-        auto* window = new QMainWindow;
-        window->setObjectName(QStringLiteral("frmMain"));
-        window->setWindowTitle(QStringLiteral("Plumrose"));
-        window->resize(800, 600);
-        return window;
-    });
+    return shell::RunMain(argc, argv, [] { return mainwindow::CreateMainWindow(); });
 }

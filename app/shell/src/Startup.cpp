@@ -30,11 +30,14 @@ QWidget* StartProgram(const QString& programFolder, const MainWindowFactory& cre
         LoadAppConstants();
         QCoreApplication::processEvents();
         InitFolders(programFolder);
-        QWidget* window = createMainWindow ? createMainWindow() : nullptr;
-        if (window == nullptr) {
+        if (!createMainWindow) {
             throw std::runtime_error("no main window");
         }
-        window->show();
+        // A window whose load failed has told the user why; the program just ends.
+        QWidget* window = createMainWindow();
+        if (window != nullptr) {
+            window->show();
+        }
         return window;
     } catch (const std::exception&) {
         ShowStartFailure();

@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -67,13 +69,28 @@ TEST_F(StartupTest, FailedStartShowsTheSorryMessage) {
         icon = box->icon();
         box->close();
     });
-    EXPECT_EQ(shell::StartProgram("/opt/plumrose", [] { return nullptr; }), nullptr);
+    const auto failingLoad = []() -> QWidget* { throw std::runtime_error("missing resource"); };
+    EXPECT_EQ(shell::StartProgram("/opt/plumrose", failingLoad), nullptr);
     EXPECT_EQ(title, "Sorry!");
     EXPECT_EQ(text,
               "Missing or corrupted resource files.\n"
               "Please re-install the program to solve this problem.");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(messages_.messages.isEmpty());  // a standard box, not the program's messages
+}
+
+TEST_F(StartupTest, WindowWhoseLoadFailedEndsTheStartWithoutASecondMessage) {
+    bool boxShown = false;
+    QTimer closer;  // closes a box that should not be there, so the test cannot hang
+    QObject::connect(&closer, &QTimer::timeout, [&boxShown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            boxShown = true;
+            modal->close();
+        }
+    });
+    closer.start(10);
+    EXPECT_EQ(shell::StartProgram("/opt/plumrose", [] { return nullptr; }), nullptr);
+    EXPECT_FALSE(boxShown);
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ int RunMain(int argc, char** argv, const MainWindowFactory& createMainWindow);
 
 // The start steps, in order: common controls, product constants, one pass of pending
 // events, the folders of programFolder, then the main window made by the factory and
-// shown. Returns the window (the caller owns it), or nullptr after the start-failure
-// message when a step failed or the factory made no window.
+// shown. Returns the window (the caller owns it); nullptr after the start-failure message
+// when a step failed, or without a message when the factory made no window (a window
+// whose load failed has told the user why).
 QWidget* StartProgram(const QString& programFolder, const MainWindowFactory& createMainWindow);
 
 // Nothing to prepare on this platform; kept as the first start step.
