@@ -104,9 +104,15 @@ TEST(XMLLib, Values) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Width", "640"},   {"height", "480"}, {"Empty", "default"}, {"Bare", ""}, {"Open", ""},
-        {"One", "default"}, {"Missing", ""},   {"FPS", "25;"},  // the first line holding "<FPS",
-                                                                // also inside a longer name
+        {"Width", "640"},
+        {"height", "480"},
+        {"Empty", "default"},
+        {"Bare", ""},
+        {"Open", ""},
+        {"One", "default"},
+        {"Missing", ""},
+        {"FPS", "25;"},  // the first line holding "<FPS",
+                         // also inside a longer name
         {"Valued", ""},  // the key runs into " =": the text after it is not quoted
     };
     for (const Case& c : cases) {
