@@ -181,18 +181,20 @@ std::optional<Rgb> DecodeWithImageMagick(const QString& file) {
 namespace pipeline_testing {
 
 void RegisterLibraries() {
-    static const bool registered = [] {
+    // The libraries stay loaded for the process.
+    static const std::vector<std::unique_ptr<testing_support::ServerLibrary>> libraries = [] {
+        std::vector<std::unique_ptr<testing_support::ServerLibrary>> loaded;
         for (const char* name : {"ImageCodec", "QuarvoImageTransform", "QuarvoImageView",
                                  "QuarvoImageUtility", "ActiveFFmpegControls"}) {
-            auto* library = new testing_support::ServerLibrary(name);  // stays loaded
+            auto library = std::make_unique<testing_support::ServerLibrary>(name);
             EXPECT_NE(library->handle, nullptr) << library->path;
             if (library->handle != nullptr) {
                 EXPECT_EQ(library->registerServer(), S_OK) << library->path;
             }
+            loaded.push_back(std::move(library));
         }
-        return true;
+        return loaded;
     }();
-    (void)registered;
 }
 
 IDispatch* CreateObject(const CLSID& clsid) {
@@ -205,3 +207,10 @@ IDispatch* CreateObject(const CLSID& clsid) {
 }
 
 }  // namespace pipeline_testing
+
+// fontconfig keeps a cache that it never frees; the leak checker of a sanitizer build is told
+// so. Everything else it finds is reported.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
