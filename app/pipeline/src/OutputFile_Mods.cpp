@@ -36,9 +36,12 @@ QString SystemReason(int error) {
 }  // namespace
 
 bool EnsureOutputFolder(QString& folder, QLineEdit* Txt_OutputPath) {
-    if (folder.trimmed().isEmpty() && Txt_OutputPath != nullptr) {
-        Txt_OutputPath->setText(shell::GetSpecialFolder(shell::kFolderPersonal));
-        folder = Txt_OutputPath->text();
+    if (folder.trimmed().isEmpty()) {
+        folder = shell::GetSpecialFolder(shell::kFolderPersonal);
+        if (Txt_OutputPath != nullptr) {
+            Txt_OutputPath->setText(folder);
+            folder = Txt_OutputPath->text();
+        }
     }
     if (!IsFolder(folder)) {
         const QByteArray native = Native(folder);

@@ -103,6 +103,9 @@ TEST(EnsureOutputFolder, CreatesReplacesOrReports) {
     EXPECT_EQ(box.text(), documents);
     EXPECT_EQ(blanks, documents);
     EXPECT_EQ(ok, !documents.isEmpty());
+    QString noBox = QStringLiteral(" ");
+    EXPECT_EQ(EnsureOutputFolder(noBox, nullptr), !documents.isEmpty());
+    EXPECT_EQ(noBox, documents);
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ class FrameImageArray {
 // opens successfully.
 struct GifGlobals {
     FrameImageArray FrameImage;
+    // The main window's record of preview and conversion settings, passed by reference to
+    // RenderGifFrame and SaveGifFrame.
+    FrameEffects Effects;
     QString CurrentGifPath;
     int32_t GifFrameCount = 0;
     int32_t GifWidth = 0;
