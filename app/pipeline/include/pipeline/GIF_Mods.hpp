@@ -1,0 +1,79 @@
+// The frame pipeline: an animated GIF's frame decoded by the image codec, adjusted by the
+// transform control, shown in the view control and written by the codec, all reached by
+// dispatch identifier through Hosted().
+//
+// Each operation handles its own errors: it shows the error's description (or its own text)
+// with the exclamation icon under the titles "Open File", "Play" and "Save" and returns false.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "comlite/comlite.h"
+#include "pipeline/FrameEffects.hpp"
+
+namespace pipeline {
+
+// The image array of the frame rendered last (adjusted); owns its array.
+class FrameImageArray {
+  public:
+    FrameImageArray() = default;
+    ~FrameImageArray() { reset(); }
+    FrameImageArray(const FrameImageArray&) = delete;
+    FrameImageArray& operator=(const FrameImageArray&) = delete;
+
+    SAFEARRAY* get() const { return array_; }
+    SAFEARRAY** slot() { return &array_; }
+    void reset();
+
+  private:
+    SAFEARRAY* array_ = nullptr;
+};
+
+// The pipeline's process-wide state; CurrentGifPath to CustomRangeEnd change only when a file
+// opens successfully.
+struct GifGlobals {
+    FrameImageArray FrameImage;
+    // The main window's record of preview and conversion settings, passed by reference to
+    // RenderGifFrame and SaveGifFrame.
+    FrameEffects Effects;
+    QString CurrentGifPath;
+    int32_t GifFrameCount = 0;
+    int32_t GifWidth = 0;
+    int32_t GifHeight = 0;
+    int32_t CurrentFrameNumber = 0;
+    int32_t CustomRangeBegin = 0;
+    int32_t CustomRangeEnd = 0;
+};
+
+GifGlobals& Gif();
+
+// Counts the file's frames and renders frame 1; a file without frames is reported in the
+// failed-files report ("its not Animated GIF").
+bool LoadAnimatedGif(const QString& path);
+
+// Decodes frame `frameNumber` (from 1), applies every adjustment of `effects` (neutral ones
+// included) and shows the result; a frame that cannot be decoded clears the view.
+bool RenderGifFrame(const QString& path, int32_t frameNumber, FrameEffects& effects);
+
+// Image codes of SaveGifFrame.
+enum ImageCode : int32_t {
+    kImageBmp = 0,
+    kImageJpg = 1,
+    kImageGif = 2,
+    kImageJ2k = 3,
+    kImageEmf = 4,
+    kImagePcx = 5,
+    kImagePng = 6,
+    kImageTga = 7,
+    kImageRas = 8,
+    kImageTif = 9,
+    kImageWmf = 10,
+};
+
+// Renders the frame and writes it in the format of `imageCode`; true only when the codec
+// wrote the file. A code outside 0 to 10 writes nothing.
+bool SaveGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
+                  FrameEffects& effects, int32_t imageCode);
+
+}  // namespace pipeline

@@ -1,0 +1,85 @@
+#include "pipeline/OutputFile_Mods.hpp"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <cerrno>
+#include <cstring>
+
+#include "pipeline/FileNames.hpp"
+#include "shell/Folders.hpp"
+#include "shell/Messages.hpp"
+
+namespace pipeline {
+namespace {
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool IsFolder(const QString& path) {
+    struct stat info {};
+    return !path.isEmpty() && ::stat(Native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Anything at all under this name, links not followed.
+bool IsTaken(const QString& path) {
+    struct stat info {};
+    return ::lstat(Native(path).constData(), &info) == 0 || errno != ENOENT;
+}
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+}  // namespace
+
+bool EnsureOutputFolder(QString& folder, QLineEdit* Txt_OutputPath) {
+    if (folder.trimmed().isEmpty()) {
+        folder = shell::GetSpecialFolder(shell::kFolderPersonal);
+        if (Txt_OutputPath != nullptr) {
+            Txt_OutputPath->setText(folder);
+            folder = Txt_OutputPath->text();
+        }
+    }
+    if (!IsFolder(folder)) {
+        const QByteArray native = Native(folder);
+        if (native.isEmpty() || ::mkdir(native.constData(), 0777) != 0) {
+            const int error = native.isEmpty() ? ENOENT : errno;
+            shell::ShowMessage(folder + QStringLiteral("\r\n") + SystemReason(error),
+                               shell::kStyleCritical, QString());
+            return false;
+        }
+    }
+    return true;
+}
+
+QString BuildOutputPath(const QString& path, const QString& extension) {
+    return WithSeparator(ParentFolderName(path)) + BaseName(path) + u'.' + extension;
+}
+
+QString MakeUniqueFileName(const QString& path) {
+    const QString folder = WithSeparator(ParentFolderName(path));
+    const QString base = BaseName(path);
+    const QString extension = ExtensionName(path);
+    if (!IsFolder(folder) || !IsTaken(path)) {
+        return path;
+    }
+    const auto candidate = [&](const QString& number) {
+        return folder + base + QStringLiteral("_(new") + number + QStringLiteral(").") + extension;
+    };
+    const QString first = candidate(QString());
+    if (!IsTaken(first)) {
+        return first;
+    }
+    for (int i = 1; i <= kUniqueNameAttempts; ++i) {
+        const QString next = candidate(u'_' + QString::number(i));
+        if (!IsTaken(next)) {
+            return next;
+        }
+    }
+    return {};
+}
+
+}  // namespace pipeline

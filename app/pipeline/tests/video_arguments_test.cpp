@@ -1,0 +1,134 @@
+// The encoder's option string, the aspect text, the frame pattern and the run helpers.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+
+#include "pipeline/EncoderRun.hpp"
+#include "pipeline/GIF_Mods.hpp"
+#include "pipeline/RunTimeError.hpp"
+#include "pipeline/VideoArguments.hpp"
+#include "pipeline_testing.hpp"
+#include "shell/Folders.hpp"
+
+namespace {
+
+using namespace pipeline;
+
+VideoOptionValues Values(int width, int height, const char* bitrate, const char* codec,
+                         const char* fileType = "mp4", const char* aspect = "4:3",
+                         int gifWidth = 320, int gifHeight = 200) {
+    return {width, height, bitrate, codec, fileType, aspect, gifWidth, gifHeight};
+}
+
+TEST(BuildVideoArguments, OptionStrings) {
+    struct Case {
+        VideoOptionValues values;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Values(640, 480, "1200", "H.264"),
+         " -an  -aspect 4:3 -vb 1200k -vcodec libx264 -s 640x480 "},
+        // Either size 0: the GIF's own size, for the aspect too.
+        {Values(0, 0, "300", "MPEG-1", "avi", "Smart Fit"),
+         " -an  -aspect 1.6 -vb 300k -vcodec mpeg1video -s 320x200 "},
+        {Values(640, 0, "300", "MPEG-2", "avi", "Original"),
+         " -an  -aspect 8 -vb 300k -vcodec mpeg2video -s 320x200 "},
+        {Values(0, 0, "300", "VP8", "avi", " Smart Fit ", 0, 0),
+         " -an  -aspect 8 -vb 300k -vcodec libvpx -s 0x0 "},
+        // Typed aspect texts are used as they stand.
+        {Values(64, 48, "0", "H.263", "3gp", " 5:4 "),
+         " -an  -aspect  5:4  -vcodec h263 -s 64x48 "},
+        {Values(64, 48, "", "Xvid MPEG4"),
+         " -an  -aspect 4:3 -vb 200k -vcodec mpeg4 -vtag xvid -s 64x48 "},
+        {Values(64, 48, "abc", "DivX MPEG4"),
+         " -an  -aspect 4:3 -vb 200k -vcodec mpeg4 -vtag DivX -s 64x48 "},
+        {Values(64, 48, "40000", "  No Video  "), " -an  -aspect 4:3 -vb 200k -vn -s 64x48 "},
+        {Values(64, 48, " 12.5 ", "h.264"), " -an  -aspect 4:3 -vb 12k -s 64x48 "},
+        {Values(720, 480, "0", "DV - Digital Video Format", "avi"),
+         " -an  -aspect 4:3 -target ntsc-dv -vcodec dvvideo -s 720x480 "},
+        {Values(720, 576, "0", "DV - Digital Video Format", "avi"),
+         " -an  -aspect 4:3 -target pal-dv -vcodec dvvideo -s 720x576 "},
+        {Values(640, 480, "0", "DV - Digital Video Format", "avi"),
+         " -an  -aspect 4:3 -s 640x480 "},
+        {Values(64, 48, "0", "Uncompressed", "avi"),
+         " -an  -aspect 4:3 -vcodec rawvideo -s 64x48 "},
+        {Values(64, 48, "0", "Uncompressed", "gif"), " -an  -aspect 4:3 -pix_fmt rgb24 -s 64x48 "},
+        {Values(64, 48, "0", "Uncompressed", "mov"), " -an  -aspect 4:3 -s 64x48 "},
+        {Values(64, 48, "0", "Sorenson Video 1"), " -an  -aspect 4:3 -vcodec svq1 -s 64x48 "},
+        {Values(64, 48, "0", "Windows Media Video V7"), " -an  -aspect 4:3 -vcodec wmv1 -s 64x48 "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BuildVideoArguments(c.values).options, QLatin1String(c.expected))
+            << c.values.codecName.toStdString();
+    }
+    EXPECT_EQ(BuildVideoArguments(Values(1, 1, "0", "H.264", "avi")).formatWord,
+              QStringLiteral("AVI"));
+}
+
+TEST(AspectRatioText, RoundedToTwoDecimals) {
+    EXPECT_EQ(AspectRatioText(640, 480), QStringLiteral("1.33"));
+    EXPECT_EQ(AspectRatioText(1920, 1080), QStringLiteral("1.78"));
+    EXPECT_EQ(AspectRatioText(800, 800), QStringLiteral("1"));
+    EXPECT_EQ(AspectRatioText(720, 480), QStringLiteral("1.5"));
+    EXPECT_EQ(AspectRatioText(640, 0), QStringLiteral("1.1"));
+    EXPECT_EQ(AspectRatioText(INT32_MAX, 1), QStringLiteral("2147483647"));
+}
+
+TEST(FrameInputPattern, TheFolderIsTakenLiterally) {
+    EXPECT_EQ(FrameInputPattern("/home/a 100% %d/Temp/"),
+              QStringLiteral("/home/a 100% %d/Temp/%d.bmp"));
+    EXPECT_EQ(FrameInputPattern("/tmp/50%run"), QStringLiteral("/tmp/50%%run%d.bmp"));
+}
+
+TEST(Int64, HalvesOfTheProgressCounters) {
+    EXPECT_EQ(MakeInt64(1, 0), 1);
+    EXPECT_EQ(MakeInt64(0, 1), int64_t{1} << 32);
+    EXPECT_EQ(MakeInt64(0xFFFFFFFFu, 0xFFFFFFFFu), -1);
+    EXPECT_DOUBLE_EQ(Int64ToDouble(1000000, 0), 1.0);
+    EXPECT_DOUBLE_EQ(Int64ToDouble(0, 1), 4294.967296);
+    EXPECT_DOUBLE_EQ(Int64ToDouble(0xFFF0BDC0u, 0xFFFFFFFFu), -1.0);
+}
+
+TEST(DeleteFrameFiles, RemovesTheNumberedBitmapsOnly) {
+    pipeline_testing::TempFolder temp;
+    shell::Folders().TempFolder = temp.path();
+    for (const char* name : {"1.bmp", "2.bmp", "3.bmp", "01.bmp", "4.png"}) {
+        pipeline_testing::WriteFile(temp.file(name), "x");
+    }
+    QFile::setPermissions(temp.file("2.bmp"), QFileDevice::ReadOwner);
+    DeleteFrameFiles(3, 1);
+    EXPECT_TRUE(QFile::exists(temp.file("3.bmp")));
+    DeleteFrameFiles(2, 3);
+    EXPECT_TRUE(QFile::exists(temp.file("1.bmp")));
+    EXPECT_FALSE(QFile::exists(temp.file("2.bmp")));  // read-only too
+    EXPECT_FALSE(QFile::exists(temp.file("3.bmp")));
+    DeleteFrameFiles(INT32_MAX - 1, INT32_MAX);  // ends
+    DeleteFrameFiles(1, 5000);
+    EXPECT_FALSE(QFile::exists(temp.file("1.bmp")));
+    EXPECT_TRUE(QFile::exists(temp.file("01.bmp")));
+    EXPECT_TRUE(QFile::exists(temp.file("4.png")));
+}
+
+TEST(BuildVideoArguments, ReadsTheWindowsControlsAndSetsTheWord) {
+    pipeline_testing::OutputPanel panel;
+    const OutputControls c = panel.controls();
+    c.UpDown_OutputVideoWidth->setValue(640);
+    c.UpDown_OutputVideoHeight->setValue(480);
+    c.UpDown_OutputVideoBitrate->setValue(900);
+    panel.combo(0)->addItem(QStringLiteral("H.264"));
+    panel.combo(0)->setCurrentIndex(0);
+    panel.combo(3)->addItem(QStringLiteral("mov"));
+    panel.combo(3)->setCurrentIndex(0);
+    panel.combo(9)->setEditText(QStringLiteral("16:9"));
+    EXPECT_EQ(BuildVideoArguments(c),
+              QStringLiteral(" -an  -aspect 16:9 -vb 900k -vcodec libx264 -s 640x480 "));
+    EXPECT_EQ(OutputFormatWord(), QStringLiteral("MOV"));
+
+    OutputControls missing = c;
+    missing.Combo_OutputFile[9] = nullptr;
+    EXPECT_THROW(BuildVideoArguments(missing), RunTimeError);
+}
+
+}  // namespace
