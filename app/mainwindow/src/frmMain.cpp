@@ -1,30 +1,78 @@
 #include "mainwindow/frmMain.hpp"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+
 #include "MainFormLayout.hpp"
 #include "mainwindow/ControlsState.hpp"
+#include "mainwindow/MainWindowPort.hpp"
 #include "mainwindow/SkinSetup.hpp"
+#include "pipeline/PresetLists.hpp"
+#include "pipeline/RunTimeError.hpp"
+#include "shell/Folders.hpp"
 #include "shell/Messages.hpp"
+#include "shell/PopupControl.hpp"
+#include "shell/Popups.hpp"
 #include "shell/ProductConstants.hpp"
+#include "shell/Startup.hpp"
 
 namespace mainwindow {
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+namespace {
+
+const QString kLoadErrorTitle = QStringLiteral("Error in loading...");
+
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : QWidget(parent), port_(std::make_unique<FormPort>(*this)) {
     BuildMainForm(*this);
+    ConnectLifecycleHandlers();
 }
 
 frmMain::~frmMain() = default;
 
 bool frmMain::Form_Load() {
-    if (const std::optional<QString> failure = hosted_.create(ImageView1Placeholder, *this)) {
-        shell::ShowMessage(*failure, shell::kStyleExclamation,
-                           QStringLiteral("Error in loading..."));
+    FormLoading = true;
+    if (!TakeCommandLine()) {
+        HandedOverToRunningInstance = true;
         return false;
     }
-    setWindowTitle(shell::AppConstants().AppName);
-    ApplySkin(*this);
-    SetupMainControls(*this);
-    SetupFormatLists(*this);
-    SetControlsState(*this, kModeNothingLoaded, false);
+    try {
+        setWindowTitle(shell::AppConstants().AppName);
+        QCoreApplication::processEvents();
+        Txt_OutputPath->setText(shell::Folders().OutputFolder);
+        shell::InitMessageBoxColors();
+        if (const std::optional<QString> failure = hosted_.create(ImageView1Placeholder, *this)) {
+            throw pipeline::RunTimeError(0, *failure);
+        }
+        shell::ShowSplash(*PopupControl_Splash);
+        QCoreApplication::processEvents();
+        ApplySkin(*this);
+        SetupMainControls(*this);
+        SetupFormatLists(*this);
+        SetEncoderDefaults();
+        pipeline::LoadPresetList(ListView_Preset,
+                                 shell::Folders().PresetFolder + QStringLiteral("preset.xml"));
+        FormLoading = false;
+        Pic_DragDrop->hide();
+        WaitWithSplash();
+        PopupControl_Splash->closePopup();
+        setAcceptDrops(true);
+        Cmb_OutputFormat->setCurrentIndex(0);
+        ResetGifGlobals();
+        SetControlsState(*this, kModeNothingLoaded, false);
+        DeleteLeftoverFrames();
+    } catch (const pipeline::RunTimeError& error) {
+        PopupControl_Splash->closePopup();
+        shell::ShowMessage(error.description(), shell::kStyleExclamation, kLoadErrorTitle);
+        return false;
+    }
+    // The start-up timer and the update check run once the window is up: the caller shows
+    // the window right after the load, and neither holds it up.
+    Timer_StartUp->start();
+    StartUpdateCheck();
     return true;
 }
 
@@ -38,6 +86,9 @@ void frmMain::FFLogger1_Log(int32_t, const QString&, const QString&) {}
 QWidget* CreateMainWindow() {
     auto* form = new frmMain;
     if (!form->Form_Load()) {
+        if (form->HandedOverToRunningInstance) {
+            shell::SetNoWindowExitCode(0);
+        }
         delete form;
         return nullptr;
     }

@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, FixedListsAreFilledAndSelected) {
     EXPECT_EQ(formats->itemText(6), "3GP");
     EXPECT_EQ(formats->itemText(7), "Image Sequence - BMP");
     EXPECT_EQ(formats->itemText(17), "Image Sequence - RAS");
-    EXPECT_EQ(formats->currentIndex(), -1) << "the load selects the first format later";
+    EXPECT_EQ(formats->currentIndex(), 0) << "the load selects the first format";
 
     auto* depth = find<QComboBox>("Combo_OutputFile_8");
     EXPECT_EQ(depth->count(), 4);
@@ -220,16 +220,17 @@ TEST_F(MainWindowTest, TimersAndMenuAreInPlace) {
         const char* name;
         int interval;
         bool singleShot;
-    } timers[] = {{"Timer_StartUp", 300, true},
-                  {"Timer_Tags", 200, true},
-                  {"Timer_CheckMoveForm", 50, false},
-                  {"Timer_Player", 10, false}};
+        bool runningAfterLoad;
+    } timers[] = {{"Timer_StartUp", 300, true, true},
+                  {"Timer_Tags", 200, true, false},
+                  {"Timer_CheckMoveForm", 50, false, false},
+                  {"Timer_Player", 10, false, false}};
     for (const auto& expected : timers) {
         const auto* timer = form->findChild<QTimer*>(QString::fromLatin1(expected.name));
         ASSERT_NE(timer, nullptr) << expected.name;
         EXPECT_EQ(timer->interval(), expected.interval) << expected.name;
         EXPECT_EQ(timer->isSingleShot(), expected.singleShot) << expected.name;
-        EXPECT_FALSE(timer->isActive()) << expected.name;
+        EXPECT_EQ(timer->isActive(), expected.runningAfterLoad) << expected.name;
     }
     const QList<QAction*> items = find<QMenu>("mnuMenus")->actions();
     ASSERT_EQ(items.size(), 6);

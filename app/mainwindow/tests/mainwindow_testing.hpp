@@ -67,6 +67,8 @@ class MessageRecorder : public shell::MessagePresenter {
 class MainWindowTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        // The window listens for later instances: each test process in a folder of its own.
+        setenv("XDG_RUNTIME_DIR", std::getenv("QUARVO_TEST_TMPDIR"), 1);
         quarvo_test::EnsureApplication();
         RegisteredLibraries();
     }

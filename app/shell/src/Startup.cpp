@@ -13,6 +13,19 @@
 
 namespace shell {
 
+namespace {
+
+int& NoWindowExitCode() {
+    static int code = 1;
+    return code;
+}
+
+}  // namespace
+
+void SetNoWindowExitCode(int code) {
+    NoWindowExitCode() = code;
+}
+
 void InitCommonControlClasses() {}
 
 void ShowStartFailure() {
@@ -50,7 +63,7 @@ int RunMain(int argc, char** argv, const MainWindowFactory& createMainWindow) {
     const std::unique_ptr<QWidget> window(
         StartProgram(QCoreApplication::applicationDirPath(), createMainWindow));
     if (window == nullptr) {
-        return 1;
+        return NoWindowExitCode();
     }
     return QApplication::exec();
 }

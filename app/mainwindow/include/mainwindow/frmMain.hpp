@@ -6,7 +6,10 @@
 
 #include <QWidget>
 
+#include <QPoint>
+
 #include <array>
+#include <memory>
 
 #include "mainwindow/HostedObjects.hpp"
 
@@ -26,6 +29,8 @@ class QToolButton;
 class QTreeWidget;
 
 namespace shell {
+class InstanceServer;
+class MainWindowPort;
 class PopupControl;
 class UpDown;
 }  // namespace shell
@@ -42,9 +47,11 @@ class frmMain : public QWidget, public HostedEventHandler {
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // The window's load: creates the hosted objects, applies the skin, sets up the
-    // controls and switches to the nothing-loaded state. False (after a message) when a
-    // hosted class cannot be created; the program then ends.
+    // The window's load: reads the command line and hands it to a running instance (then
+    // returns false with HandedOverToRunningInstance set), starts the update check, creates
+    // the hosted objects, shows the splash, applies the skin, sets up the controls, fills
+    // the preset list, selects the first output format and switches to the nothing-loaded
+    // state. False (after a message) when a step fails; the program then ends.
     bool Form_Load();
 
     HostedObjects& hosted() { return hosted_; }
@@ -126,8 +133,60 @@ class frmMain : public QWidget, public HostedEventHandler {
     QTimer* Timer_CheckMoveForm = nullptr;  // 50 ms
     QTimer* Timer_Player = nullptr;         // 10 ms
 
+    // ---- window lifecycle: load, timers, menu, hand-over, drops, unload ----------------
+    // True from the start of the load until the preset list is filled: the output panel
+    // ignores its events meanwhile.
+    bool FormLoading = false;
+    // Set by the load when another instance was running and took this start's file: the
+    // window is then never shown and the program ends with exit code 0.
+    bool HandedOverToRunningInstance = false;
+
+    void Timer_StartUp_Timer();
+    void Timer_Tags_Timer();
+    void Timer_CheckMoveForm_Timer();
+    void PopupControl_Tag_StateChanged();
+    void Cmd_Menu_Click();
+    void mnuMenu_Click(int index);
+    void Cmd_Recommend_Click(int index);
+    void TxtCommand_Temp_Change();
+    void AppendDebugText(const QString& text);
+    // Stops the hosted encoder, decoder and logger, deletes the temporary frames, closes
+    // the other windows and ends the event loop with exit code 0. Runs once.
+    void Form_Unload();
+
+    void OpenGIF(const QString& path);
+
+    // What the shell's opener, hand-over and drop services use of this window.
+    shell::MainWindowPort& port() { return *port_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
+    void ConnectLifecycleHandlers();
+    // Load steps: false when this start ends because another instance runs.
+    bool TakeCommandLine();
+    void StartUpdateCheck();
+    void TakeUpdateAnswer(bool updateAvailable);
+    void ShowUpdateNoticeWhenIdle();
+    void SetEncoderDefaults();
+    void WaitWithSplash();
+    void ResetGifGlobals();
+    void DeleteLeftoverFrames();
+    void BringToFront();
+    void StopHostedEncoder();
+    void CloseOtherWindows();
+
     HostedObjects hosted_;
+    std::unique_ptr<shell::MainWindowPort> port_;
+    shell::InstanceServer* instanceServer_ = nullptr;
+    // Where the window was when the hint was shown; the hint closes once it moves.
+    QPoint hintWindowPosition_;
+    bool startUpTimerRan_ = false;
+    bool unloaded_ = false;
 };
 
 // Makes the main window and runs its load; null when the load failed (the user has been

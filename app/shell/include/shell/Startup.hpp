@@ -23,6 +23,11 @@ int RunMain(int argc, char** argv, const MainWindowFactory& createMainWindow);
 // whose load failed has told the user why).
 QWidget* StartProgram(const QString& programFolder, const MainWindowFactory& createMainWindow);
 
+// The exit code RunMain returns when the factory makes no window: 1 (the start failed)
+// unless the factory sets another, as a start that handed its file to the running instance
+// does (0).
+void SetNoWindowExitCode(int code);
+
 // Nothing to prepare on this platform; kept as the first start step.
 void InitCommonControlClasses();
 

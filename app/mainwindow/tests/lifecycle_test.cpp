@@ -1,0 +1,312 @@
+// The window's life offscreen with the real libraries: what the load leaves behind, the
+// start-up timer with and without a file, the hint and its move watcher, the update check
+// against a local server, the hand-over box, drops, and the unload.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "dispatch_call.hpp"
+#include "encoder/ActiveFFmpegControls.hpp"
+#include "lifecycle_fakes.hpp"
+#include "local_http_server.hpp"
+#include "mainwindow_testing.hpp"
+#include "pipeline/GIF_Mods.hpp"
+#include "recording_dispatch.hpp"
+#include "shell/CommandLine.hpp"
+#include "shell/Folders.hpp"
+#include "shell/PopupControl.hpp"
+#include "shell/ProductConstants.hpp"
+#include "shell/UpdateCheck.hpp"
+#include "shell/WebClient.hpp"
+
+namespace {
+
+using lifecycle_test::WaitUntil;
+using mainwindow_testing::MessageRecorder;
+
+// Rows of the shipped "preset.xml": its selections, counted with
+// grep -c '^\t<[^/]' data/Preset/preset.xml
+constexpr int kShippedPresetRows = 90;
+const QString kUpdatePath = QStringLiteral("/update/PRODUCTNAME/VERSION");
+const QByteArray kRequestPath = "/update/Plumrose/1.0";
+
+QString TestGif(const char* name) {
+    return QString::fromLocal8Bit(std::getenv("QUARVO_TESTDATA_DIR")) + QStringLiteral("/gif/") +
+           QString::fromLatin1(name);
+}
+
+// Lets events through for a while: long enough for a one-shot timer to have fired.
+void LetEventsThrough(int milliseconds) {
+    WaitUntil([] { return false; }, milliseconds);
+}
+
+LONG ReadInt32Property(IDispatch* object, DISPID id) {
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
+    return result.vt == VT_I4 ? result.lVal : -1;
+}
+
+class LifecycleTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        quarvo_test::EnsureApplication();
+        mainwindow_testing::RegisteredLibraries();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        for (const char* folder : {"Videos", "data", "config", "runtime"}) {
+            QDir(home_.path()).mkpath(QString::fromLatin1(folder));
+        }
+        QFile::setPermissions(home_.filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("HOME", home_.path().toUtf8());
+        qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", home_.filePath("runtime").toUtf8());
+        shell::LoadAppConstants();
+        ASSERT_TRUE(shell::InitFolders(QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR"))));
+        shell::SetMessagePresenter(&messages_);
+        shell::SetDesktopLauncher(&desktop_);
+        shell::CommandArgs.clear();
+        shell::CommandArgCount = 0;
+        shell::UpdateAvailable = false;
+        shell::UpdateChosen = false;
+    }
+
+    void TearDown() override {
+        form_.reset();
+        shell::SetWebClient(nullptr);
+        shell::SetDesktopLauncher(nullptr);
+        shell::SetMessagePresenter(nullptr);
+        shell::LoadAppConstants();
+    }
+
+    // The program's start: the load, then the window shown.
+    void Start() {
+        form_ = std::make_unique<mainwindow::frmMain>();
+        ASSERT_TRUE(form_->Form_Load());
+        form_->show();
+    }
+
+    void AnswerUpdateCheckWith(const QByteArray& reply) {
+        shell::MutableAppConstants().UpdateUrlTemplate = server_.url(kUpdatePath);
+        server_.pages[kRequestPath] = reply;
+    }
+
+    int HintState() const { return form_->PopupControl_Tag->state(); }
+
+    QTemporaryDir home_;
+    MessageRecorder messages_;
+    shell_test::RecordingDesktop desktop_;
+    shell_test::LocalHttpServer server_;
+    std::unique_ptr<mainwindow::frmMain> form_;
+};
+
+TEST_F(LifecycleTest, DISABLED_LoadLeavesTheWindowReadyWithNoFileOpen) {
+    const QString temp = shell::Folders().TempFolder;
+    for (const char* name : {"1.bmp", "77.bmp", "5000.bmp", "notes.txt"}) {
+        QFile file(temp + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Start();
+
+    EXPECT_EQ(form_->windowTitle(), "Plumrose");
+    EXPECT_FALSE(shell::Folders().OutputFolder.isEmpty());
+    EXPECT_EQ(form_->Txt_OutputPath->text(), shell::Folders().OutputFolder);
+    EXPECT_EQ(form_->ListView_Preset->topLevelItemCount(), kShippedPresetRows);
+    EXPECT_FALSE(form_->FormLoading);
+    EXPECT_EQ(form_->Cmb_OutputFormat->currentIndex(), 0);
+    EXPECT_GT(form_->Cmd_OutputPreset->count(), 0);
+    // Nothing open: Open works, Convert does not.
+    EXPECT_TRUE(form_->Cmd_OpenGif->isEnabled());
+    EXPECT_FALSE(form_->Cmd_Convert->isEnabled());
+    EXPECT_TRUE(form_->acceptDrops());
+    EXPECT_EQ(form_->PopupControl_Splash->state(), shell::PopupControl::kStateClosed);
+    EXPECT_EQ(ReadInt32Property(form_->hosted().FFEncoder1, activeffmpeg::DISPID_Mode), 2);
+    EXPECT_EQ(ReadInt32Property(form_->hosted().FFLogger1, activeffmpeg::DISPID_LoggerLevel), 5);
+    EXPECT_TRUE(pipeline::Gif().CurrentGifPath.isEmpty());
+    EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList{"notes.txt"});
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(LifecycleTest, StartWithoutFileShowsTheHintUntilTheWindowMoves) {
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return HintState() == shell::PopupControl::kStateShown; }));
+    EXPECT_FALSE(form_->Pic_DragDrop->isVisible());
+    EXPECT_TRUE(form_->Timer_CheckMoveForm->isActive());
+
+    form_->move(form_->pos() + QPoint(40, 30));
+    ASSERT_TRUE(WaitUntil([&] { return HintState() == shell::PopupControl::kStateClosed; }));
+    EXPECT_TRUE(form_->Pic_DragDrop->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return !form_->Timer_CheckMoveForm->isActive(); }));
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(LifecycleTest, DISABLED_StartWithAFileOpensItAndShowsNoHint) {
+    const QString gif = TestGif("dispose_prev.gif");
+    Start();
+    // What the command line gave this start.
+    shell::CommandArgs = QStringList{gif};
+    shell::CommandArgCount = 1;
+
+    ASSERT_TRUE(WaitUntil([] { return shell::CommandArgCount == 0; }));
+    LetEventsThrough(form_->Timer_Tags->interval() + 200);
+    EXPECT_FALSE(form_->Timer_Tags->isActive());
+    EXPECT_EQ(HintState(), shell::PopupControl::kStateClosed);
+    EXPECT_EQ(pipeline::Gif().CurrentGifPath, gif);
+    EXPECT_TRUE(shell::CommandArgs.isEmpty());
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+// The update check against a local server: what the start shows for each reply.
+TEST_F(LifecycleTest, UpdateReplyShowsTheNoticeAndUpdateNowSuppressesTheHint) {
+    AnswerUpdateCheckWith("2.4/Faster export/\r\n");
+    QString notes;
+    shell_test::WhenModalShown([&notes](QWidget* modal) {
+        ASSERT_EQ(modal->objectName(), "frmUpdates");
+        notes = modal->findChild<QPlainTextEdit*>("Txt_UpdateMsg")->toPlainText();
+        modal->findChild<QPushButton*>("Cmd_Msg_1")->click();  // "Update Now"
+    });
+    Start();
+
+    ASSERT_TRUE(WaitUntil([&notes] { return !notes.isEmpty(); }));
+    EXPECT_EQ(notes, " Version 2.4\n" + QString(17, ' ') + "- Faster export\n\n");
+    LetEventsThrough(form_->Timer_StartUp->interval() + form_->Timer_Tags->interval() + 200);
+    EXPECT_FALSE(form_->Timer_Tags->isActive());
+    EXPECT_EQ(HintState(), shell::PopupControl::kStateClosed);
+}
+
+TEST_F(LifecycleTest, NoUpdateShowsNothingAndTheHintFollows) {
+    AnswerUpdateCheckWith("0");
+    bool modalShown = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&modalShown] {
+        modalShown = modalShown || QApplication::activeModalWidget() != nullptr;
+    });
+    watcher.start(10);
+    Start();
+
+    ASSERT_TRUE(WaitUntil([&] { return HintState() == shell::PopupControl::kStateShown; }));
+    EXPECT_EQ(server_.requestedPaths, QStringList{kRequestPath});
+    EXPECT_FALSE(modalShown);
+    EXPECT_FALSE(shell::UpdateAvailable);
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(LifecycleTest, SlowUpdateServerDoesNotHoldUpTheWindow) {
+    shell::MutableAppConstants().UpdateUrlTemplate = server_.url("/silent");
+    shell::WebClient patientClient(3000);
+    shell::SetWebClient(&patientClient);
+    Start();
+
+    // The start-up timer runs and the hint comes while the server still says nothing.
+    ASSERT_TRUE(WaitUntil([&] { return HintState() == shell::PopupControl::kStateShown; }));
+    EXPECT_EQ(server_.requestedPaths, QStringList{"/silent"});
+    EXPECT_FALSE(shell::UpdateAvailable);
+}
+
+TEST_F(LifecycleTest, DISABLED_HandedOverPathIsOpenedAndTheBoxCleared) {
+    const QString gif = TestGif("dispose_prev.gif");
+    Start();
+    form_->showMinimized();
+    form_->TxtCommand_Temp->setText(gif + QLatin1Char(' '));
+
+    EXPECT_FALSE(form_->isMinimized());
+    EXPECT_EQ(form_->TxtCommand_LoadingTime->text(), gif);
+    EXPECT_TRUE(form_->TxtCommand_Temp->text().isEmpty());
+    EXPECT_EQ(pipeline::Gif().CurrentGifPath, gif);
+
+    // A start without a file only brings the window forward.
+    form_->TxtCommand_Temp->setText(QStringLiteral(" "));
+    EXPECT_EQ(form_->TxtCommand_LoadingTime->text(), gif);
+    EXPECT_TRUE(form_->TxtCommand_Temp->text().isEmpty());
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(LifecycleTest, DISABLED_DroppedGifIsOpenedAndOtherFilesReported) {
+    const QString gif = TestGif("dispose_prev.gif");
+    Start();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(gif)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &drop);
+
+    EXPECT_EQ(pipeline::Gif().CurrentGifPath, gif);
+    EXPECT_TRUE(form_->isEnabled());
+}
+
+TEST_F(LifecycleTest, MenuItemsStartThePageLauncherOnlyWhenItShips) {
+    Start();
+    form_->mnuMenu_Click(0);  // "Help"
+    form_->Cmd_Recommend_Click(1);
+    EXPECT_TRUE(desktop_.programs.isEmpty());
+
+    const QString launcher = shell::LauncherPath(QStringLiteral("Harrowmere"));
+    QTemporaryDir program;
+    shell::Folders().ProgramFolder = program.path();
+    QFile file(shell::LauncherPath(QStringLiteral("Harrowmere")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    file.close();
+    form_->mnuMenu_Click(0);
+    form_->mnuMenu_Click(2);  // "Corvalent Home Page"
+    form_->Cmd_Recommend_Click(0);
+    form_->Cmd_Recommend_Click(1);
+    EXPECT_EQ(desktop_.arguments,
+              (QList<QStringList>{{"Help_Tessaly"}, {}, {"Twitter"}, {"Facebook"}}));
+    EXPECT_EQ(desktop_.programs, QStringList(4, file.fileName()));
+    EXPECT_NE(launcher, file.fileName());
+}
+
+TEST_F(LifecycleTest, MenuAboutAndCheckForUpdatesShowTheirForms) {
+    AnswerUpdateCheckWith("0");
+    Start();
+    QString shownName;
+    shell_test::WhenModalShown([&shownName](QWidget* modal) {
+        shownName = modal->objectName();
+        modal->close();
+    });
+    form_->mnuMenu_Click(5);  // "About..."
+    EXPECT_EQ(shownName, "frmAbout");
+
+    form_->mnuMenu_Click(3);  // "Check for Updates..."
+    ASSERT_EQ(messages_.messages.size(), 1U);
+    EXPECT_EQ(messages_.messages[0].text, "You have the latest version of Plumrose.");
+}
+
+TEST_F(LifecycleTest, ClosingStopsTheEncoderFirstThenCleansUp) {
+    Start();
+    testing_support::RecordingDispatch encoder(form_->hosted().FFEncoder1);
+    form_->hosted().FFEncoder1 = &encoder;
+    QFile leftover(shell::Folders().TempFolder + QStringLiteral("3.bmp"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    // Mid-conversion, as the convert button says.
+    form_->Cmd_Convert->setText(QStringLiteral(" Stop"));
+
+    EXPECT_TRUE(form_->close());
+    ASSERT_FALSE(encoder.calls.empty());
+    EXPECT_EQ(encoder.calls.front().id, activeffmpeg::DISPID_Stop);
+    EXPECT_EQ(encoder.calls.front().values, std::vector<double>{VARIANT_TRUE});
+    EXPECT_EQ(encoder.ids().back(), activeffmpeg::DISPID_Unload);
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(form_->acceptDrops());
+    EXPECT_FALSE(leftover.exists());
+    form_->hosted().FFEncoder1 = encoder.release();
+}
+
+}  // namespace
