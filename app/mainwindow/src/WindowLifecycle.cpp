@@ -18,6 +18,7 @@
 
 #include "DispatchCall.hpp"
 #include "encoder/ActiveFFmpegControls.hpp"
+#include "mainwindow/RunState.hpp"
 #include "mainwindow/frmMain.hpp"
 #include "pipeline/EncoderRun.hpp"
 #include "pipeline/GIF_Mods.hpp"
@@ -156,6 +157,7 @@ void frmMain::ResetGifGlobals() {
     gif.CustomRangeBegin = 0;
     gif.CustomRangeEnd = 0;
     gif.CurrentGifPath.clear();
+    ResettingAllEffects = false;
 }
 
 // Frame bitmaps left by an earlier run. Without a private temporary folder there is nothing
@@ -347,6 +349,9 @@ void frmMain::Form_Unload() {
                  QLatin1Char('\\')});
     }
     setAcceptDrops(false);
+    // A conversion in progress ends here: its frame loop sees the request, its encoding is
+    // stopped next.
+    AbortRequested = true;
     StopHostedEncoder();
     hide();
     setStyleSheet(QString());

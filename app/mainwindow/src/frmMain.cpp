@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "MainFormLayout.hpp"
 #include "mainwindow/ControlsState.hpp"
@@ -28,6 +29,9 @@ const QString kLoadErrorTitle = QStringLiteral("Error in loading...");
 
 frmMain::frmMain(QWidget* parent) : QWidget(parent), port_(std::make_unique<FormPort>(*this)) {
     BuildMainForm(*this);
+    ConnectPreviewHandlers();
+    ConnectRunHandlers();
+    ConnectOutputPanelHandlers();
     ConnectLifecycleHandlers();
 }
 
@@ -47,6 +51,7 @@ bool frmMain::Form_Load() {
         if (const std::optional<QString> failure = hosted_.create(ImageView1Placeholder, *this)) {
             throw pipeline::RunTimeError(0, *failure);
         }
+        ConnectPipeline();
         shell::ShowSplash(*PopupControl_Splash);
         QCoreApplication::processEvents();
         ApplySkin(*this);
@@ -60,7 +65,11 @@ bool frmMain::Form_Load() {
         WaitWithSplash();
         PopupControl_Splash->closePopup();
         setAcceptDrops(true);
-        Cmb_OutputFormat->setCurrentIndex(0);
+        {
+            const QSignalBlocker quiet(Cmb_OutputFormat);
+            Cmb_OutputFormat->setCurrentIndex(0);
+        }
+        Cmb_OutputFormat_Click();
         ResetGifGlobals();
         SetControlsState(*this, kModeNothingLoaded, false);
         DeleteLeftoverFrames();
@@ -75,13 +84,6 @@ bool frmMain::Form_Load() {
     StartUpdateCheck();
     return true;
 }
-
-// The conversion run fills in the encoder's and the logger's handlers.
-void frmMain::FFEncoder1_Progress(int32_t, int64_t, int64_t) {}
-
-void frmMain::FFEncoder1_Status(int32_t, int32_t, bool, const QString&) {}
-
-void frmMain::FFLogger1_Log(int32_t, const QString&, const QString&) {}
 
 QWidget* CreateMainWindow() {
     auto* form = new frmMain;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,8 +43,9 @@ const QString kUpdatePath = QStringLiteral("/update/PRODUCTNAME/VERSION");
 const QByteArray kRequestPath = "/update/Plumrose/1.0";
 
 QString TestGif(const char* name) {
-    return QString::fromLocal8Bit(std::getenv("QUARVO_TESTDATA_DIR")) + QStringLiteral("/gif/") +
-           QString::fromLatin1(name);
+    return QFileInfo(QString::fromLocal8Bit(std::getenv("QUARVO_TESTDATA_DIR")) +
+                     QStringLiteral("/gif/") + QString::fromLatin1(name))
+        .canonicalFilePath();
 }
 
 // Lets events through for a while: long enough for a one-shot timer to have fired.
@@ -116,7 +118,7 @@ class LifecycleTest : public ::testing::Test {
     std::unique_ptr<mainwindow::frmMain> form_;
 };
 
-TEST_F(LifecycleTest, DISABLED_LoadLeavesTheWindowReadyWithNoFileOpen) {
+TEST_F(LifecycleTest, LoadLeavesTheWindowReadyWithNoFileOpen) {
     const QString temp = shell::Folders().TempFolder;
     for (const char* name : {"1.bmp", "77.bmp", "5000.bmp", "notes.txt"}) {
         QFile file(temp + QString::fromLatin1(name));
@@ -156,7 +158,7 @@ TEST_F(LifecycleTest, StartWithoutFileShowsTheHintUntilTheWindowMoves) {
     EXPECT_TRUE(messages_.messages.empty());
 }
 
-TEST_F(LifecycleTest, DISABLED_StartWithAFileOpensItAndShowsNoHint) {
+TEST_F(LifecycleTest, StartWithAFileOpensItAndShowsNoHint) {
     const QString gif = TestGif("dispose_prev.gif");
     Start();
     // What the command line gave this start.
@@ -219,7 +221,7 @@ TEST_F(LifecycleTest, SlowUpdateServerDoesNotHoldUpTheWindow) {
     EXPECT_FALSE(shell::UpdateAvailable);
 }
 
-TEST_F(LifecycleTest, DISABLED_HandedOverPathIsOpenedAndTheBoxCleared) {
+TEST_F(LifecycleTest, HandedOverPathIsOpenedAndTheBoxCleared) {
     const QString gif = TestGif("dispose_prev.gif");
     Start();
     form_->showMinimized();
@@ -237,16 +239,27 @@ TEST_F(LifecycleTest, DISABLED_HandedOverPathIsOpenedAndTheBoxCleared) {
     EXPECT_TRUE(messages_.messages.empty());
 }
 
-TEST_F(LifecycleTest, DISABLED_DroppedGifIsOpenedAndOtherFilesReported) {
+TEST_F(LifecycleTest, DroppedGifIsOpenedAndOtherFilesReported) {
     const QString gif = TestGif("dispose_prev.gif");
+    const QString picture = home_.filePath(QStringLiteral("still.png"));
+    QFile(picture).open(QIODevice::WriteOnly);
+    lifecycle_test::RecordingReports reports;
     Start();
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(gif)});
+    data.setUrls({QUrl::fromLocalFile(gif), QUrl::fromLocalFile(picture)});
+    // The drag enters the window (which makes it the drop's target), then drops.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form_.get(), &drop);
 
     EXPECT_EQ(pipeline::Gif().CurrentGifPath, gif);
     EXPECT_TRUE(form_->isEnabled());
+    ASSERT_EQ(reports.reports.size(), 1);
+    ASSERT_EQ(reports.reports[0].rows.size(), 1);
+    EXPECT_EQ(reports.reports[0].rows[0].fileName, "still.png");
+    EXPECT_EQ(reports.reports[0].rows[0].reason, "File format not supported!");
 }
 
 TEST_F(LifecycleTest, MenuItemsStartThePageLauncherOnlyWhenItShips) {
