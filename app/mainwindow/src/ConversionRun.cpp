@@ -81,7 +81,7 @@ double CounterValue(int64_t value) {
 }
 
 QString LastEncoderError() {
-    VARIANT result = dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_LastError, {});
+    VARIANT result = dispatch::GetProperty(pipeline::Hosted().encoder, ff::DISPID_LastError);
     QString text;
     if (result.vt == VT_BSTR && result.bstrVal != nullptr) {
         text = QString::fromUtf16(result.bstrVal,
@@ -92,7 +92,7 @@ QString LastEncoderError() {
 }
 
 bool EncoderReady() {
-    VARIANT result = dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_Ready, {});
+    VARIANT result = dispatch::GetProperty(pipeline::Hosted().encoder, ff::DISPID_Ready);
     const bool ready = result.vt == VT_BOOL && result.boolVal != VARIANT_FALSE;
     VariantClear(&result);
     return ready;
@@ -234,11 +234,12 @@ void frmMain::Cmd_Convert_Click() {
 }
 
 void frmMain::ShowRunProgress(int32_t done, bool videoRun) {
-    ProgressBar->setValue(done);
+    // The text goes first, so that the bar's change shows with its own text.
     const int32_t total = ProgressBar->maximum();
     const double percent = static_cast<double>(done) / total * 100.0;
     // A video run still has its encoding ahead: its frames end at 99%.
     SetBarText(ProgressBar, PercentText(percent, done >= total && !videoRun));
+    ProgressBar->setValue(done);
 }
 
 // The encoder steps; a failure before the encoder is reset goes to the run's own handler.
@@ -353,8 +354,8 @@ void frmMain::FFEncoder1_Progress(int32_t, int64_t done, int64_t total) {
 
 void frmMain::FFEncoder1_Status(int32_t code, int32_t, bool isError, const QString& message) {
     if (code < 0) {
-        ProgressBar->setValue(100);
         SetBarText(ProgressBar, QStringLiteral("100%"));
+        ProgressBar->setValue(100);
         pipeline::FinishEncoding();
         Cmd_Convert->setText(kConvertCaption);
         Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
