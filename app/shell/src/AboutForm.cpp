@@ -42,9 +42,8 @@ QLabel* AboutForm::MakeLink(const QString& name, const QString& caption) {
 }
 
 void AboutForm::SetLinkHot(QLabel* link, bool hot) {
-    QPalette colours = link->palette();
-    colours.setColor(QPalette::WindowText, hot ? kLinkHot : kLinkRest);
-    link->setPalette(colours);
+    // A style sheet of its own: an owner's style sheet would otherwise colour the link.
+    link->setStyleSheet(QStringLiteral("color: %1;").arg((hot ? kLinkHot : kLinkRest).name()));
     QFont font = link->font();
     font.setUnderline(hot);
     link->setFont(font);
