@@ -207,8 +207,11 @@ void frmMain::Timer_CheckMoveForm_Timer() {
     }
 }
 
+// The drop picture comes back once the hint has gone, unless a file was opened meanwhile: it
+// would cover the preview.
 void frmMain::PopupControl_Tag_StateChanged() {
-    if (PopupControl_Tag->state() == shell::PopupControl::kStateClosed) {
+    if (PopupControl_Tag->state() == shell::PopupControl::kStateClosed &&
+        pipeline::Gif().CurrentGifPath.isEmpty()) {
         Pic_DragDrop->show();
     }
 }

@@ -239,6 +239,23 @@ TEST_F(LifecycleTest, HandedOverPathIsOpenedAndTheBoxCleared) {
     EXPECT_TRUE(messages_.messages.empty());
 }
 
+TEST_F(LifecycleTest, HintClosingAfterAFileOpenedLeavesThePictureShown) {
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return HintState() == shell::PopupControl::kStateShown; }));
+    form_->TxtCommand_Temp->setText(TestGif("dispose_prev.gif") + QLatin1Char(' '));
+    ASSERT_FALSE(pipeline::Gif().CurrentGifPath.isEmpty());
+    form_->PopupControl_Tag->closePopup();
+    EXPECT_FALSE(form_->Pic_DragDrop->isVisible());
+}
+
+TEST_F(LifecycleTest, DebugTextIsAppendedLineByLine) {
+    Start();
+    form_->AppendDebugText(QStringLiteral("encoder ready"));
+    form_->AppendDebugText(QStringLiteral("frame 1"));
+    EXPECT_EQ(form_->Text1->text(), "encoder ready\r\nframe 1\r\n");
+    EXPECT_EQ(form_->Text1->cursorPosition(), form_->Text1->text().size());
+}
+
 TEST_F(LifecycleTest, DroppedGifIsOpenedAndOtherFilesReported) {
     const QString gif = TestGif("dispose_prev.gif");
     const QString picture = home_.filePath(QStringLiteral("still.png"));
