@@ -87,11 +87,12 @@ void frmMain::ConnectLifecycleHandlers() {
 
 bool frmMain::TakeCommandLine() {
     shell::CommandArgCount = shell::GetCommandArgs(shell::CommandArgs, shell::CommandExePath);
-    instanceServer_ = new shell::InstanceServer(this);
-    // A later instance's path arrives as the hand-over box's text, with one blank added.
-    connect(instanceServer_, &shell::InstanceServer::textReceived, this,
+    // Listens for later instances as long as the window lives; their path arrives as the
+    // hand-over box's text, with one blank added.
+    auto* server = new shell::InstanceServer(this);
+    connect(server, &shell::InstanceServer::textReceived, this,
             [this](const QString& text) { TxtCommand_Temp->setText(text + QLatin1Char(' ')); });
-    if (shell::FindPrevInstance(*instanceServer_, shell::InstanceMarker, true)) {
+    if (shell::FindPrevInstance(*server, shell::InstanceMarker, true)) {
         return false;
     }
     if (shell::CommandArgCount > 0) {
@@ -252,11 +253,6 @@ void frmMain::Cmd_Recommend_Click(int index) {
 
 // ---- hand-over from a second instance ------------------------------------------------------
 
-void frmMain::BringToFront() {
-    shell::SetTopMost(this, true);
-    QCoreApplication::processEvents();
-}
-
 void frmMain::TxtCommand_Temp_Change() {
     if (TxtCommand_Temp->text().isEmpty()) {
         return;
@@ -265,7 +261,8 @@ void frmMain::TxtCommand_Temp_Change() {
     if (isMinimized()) {
         showNormal();
     }
-    BringToFront();
+    shell::SetTopMost(this, true);
+    QCoreApplication::processEvents();
     if (!path.isEmpty()) {
         TxtCommand_LoadingTime->setText(path);
         shell::OpenCommandFile(*port_, path);

@@ -140,6 +140,7 @@ TEST_F(EndToEndTest, DropChooseConvertAndClose) {
     EXPECT_TRUE(form_->close());
     EXPECT_FALSE(form_->isVisible());
     EXPECT_TRUE(QDir(TempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    mainwindow_testing::TakeApplicationQuit();
 }
 
 TEST_F(EndToEndTest, ClosingDuringTheEncodingStopsTheEncoderFirst) {
@@ -164,10 +165,14 @@ TEST_F(EndToEndTest, ClosingDuringTheEncodingStopsTheEncoderFirst) {
     });
     closer.start(1);
     bool completionShown = false;
-    shell_test::WhenModalShown([&completionShown](QWidget* modal) {
-        completionShown = true;
-        modal->close();
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&completionShown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            completionShown = true;
+            modal->close();
+        }
     });
+    watcher.start(5);
     form_->Cmd_Convert->click();
     closer.stop();
 
@@ -184,6 +189,7 @@ TEST_F(EndToEndTest, ClosingDuringTheEncodingStopsTheEncoderFirst) {
     EXPECT_TRUE(QDir(TempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     form_->hosted().FFEncoder1 = encoder.release();
     pipeline::Hosted().encoder = form_->hosted().FFEncoder1;
+    mainwindow_testing::TakeApplicationQuit();
 }
 
 }  // namespace

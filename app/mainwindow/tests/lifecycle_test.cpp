@@ -337,6 +337,7 @@ TEST_F(LifecycleTest, ClosingStopsTheEncoderFirstThenCleansUp) {
     EXPECT_FALSE(form_->acceptDrops());
     EXPECT_FALSE(leftover.exists());
     form_->hosted().FFEncoder1 = encoder.release();
+    mainwindow_testing::TakeApplicationQuit();
 }
 
 }  // namespace

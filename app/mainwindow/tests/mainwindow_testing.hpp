@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -62,6 +63,13 @@ class MessageRecorder : public shell::MessagePresenter {
     }
     std::vector<RecordedMessage> messages;
 };
+
+// Closing the window ends the application's event loop, and every later modal loop would end
+// at once; one short run of the application's loop takes that end.
+inline void TakeApplicationQuit() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+}
 
 // A fixture with a loaded main window.
 class MainWindowTest : public ::testing::Test {

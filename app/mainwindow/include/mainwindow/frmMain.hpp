@@ -30,7 +30,6 @@ class QToolButton;
 class QTreeWidget;
 
 namespace shell {
-class InstanceServer;
 class MainWindowPort;
 class PopupControl;
 class UpDown;
@@ -201,9 +200,6 @@ class frmMain : public QWidget, public HostedEventHandler {
     // the other windows and ends the event loop with exit code 0. Runs once.
     void Form_Unload();
 
-    // What the shell's opener, hand-over and drop services use of this window.
-    shell::MainWindowPort& port() { return *port_; }
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -237,13 +233,12 @@ class frmMain : public QWidget, public HostedEventHandler {
     void WaitWithSplash();
     void ResetGifGlobals();
     void DeleteLeftoverFrames();
-    void BringToFront();
     void StopHostedEncoder();
     void CloseOtherWindows();
 
     HostedObjects hosted_;
+    // What the shell's opener, hand-over and drop services use of this window.
     std::unique_ptr<shell::MainWindowPort> port_;
-    shell::InstanceServer* instanceServer_ = nullptr;
     // Where the window was when the hint was shown; the hint closes once it moves.
     QPoint hintWindowPosition_;
     bool startUpTimerRan_ = false;
