@@ -32,13 +32,14 @@ class PrivateRegistry : public ::testing::Environment {
 
 }  // namespace
 
-// Fontconfig keeps a few allocations of its configuration until the process ends; widget
-// tests never tear their application down, so the leak checker would report them. The
-// sanitizer runtime looks the function up by name, so it must stay visible.
+// Fontconfig keeps a few allocations of its configuration until the process ends, and so does
+// the D-Bus library that Qt's desktop integration loads; widget tests never tear their
+// application down, so the leak checker would report them. The sanitizer runtime looks the
+// function up by name, so it must stay visible.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions();
 
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
+    return "leak:libfontconfig\nleak:libdbus-1\n";
 }
 
 int main(int argc, char** argv) {

@@ -179,6 +179,13 @@ class ProgramTest : public ::testing::Test {
         environment_.insert("XDG_CONFIG_HOME", root_.filePath("config"));
         environment_.insert("XDG_RUNTIME_DIR", root_.filePath("runtime"));
         environment_.insert("QT_QPA_PLATFORM", "xcb");
+        // A sanitizer build of the program checks for leaks at exit; the allocations that
+        // fontconfig and D-Bus keep for the life of the process are not the program's.
+        QFile suppressions(root_.filePath("lsan.supp"));
+        ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly));
+        suppressions.write("leak:libfontconfig\nleak:libdbus-1\n");
+        suppressions.close();
+        environment_.insert("LSAN_OPTIONS", "suppressions=" + suppressions.fileName());
         // COMLITE_REGISTRY_DIR is this test process's private registry (test main).
         ASSERT_EQ(Run(QStringLiteral(QUARVO_SOURCE_DIR "/scripts/register.sh"), {BinDir()}), 0);
     }
