@@ -35,7 +35,13 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), port_(std::make_unique<Form
     ConnectLifecycleHandlers();
 }
 
-frmMain::~frmMain() = default;
+// The focus leaves while the window is still whole: a box's lost-focus handler must not run
+// on a window that is half destroyed.
+frmMain::~frmMain() {
+    if (QWidget* focused = focusWidget()) {
+        focused->clearFocus();
+    }
+}
 
 bool frmMain::Form_Load() {
     FormLoading = true;
