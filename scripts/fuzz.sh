@@ -31,6 +31,7 @@ if ! command -v clang++ >/dev/null; then
     if [ "$(id -u)" -ne 0 ]; then
         exec sudo "$0" "$@"
     fi
+    apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang
 fi
 
