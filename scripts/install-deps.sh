@@ -14,6 +14,7 @@ packages=(
     ffmpeg imagemagick libmagickcore-6.q16-6-extra ghostscript
     fonts-liberation2 fonts-dejavu-core
     clang-format
+    xvfb
     emf2svg
 )
 missing=()

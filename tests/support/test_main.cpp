@@ -32,6 +32,15 @@ class PrivateRegistry : public ::testing::Environment {
 
 }  // namespace
 
+// Fontconfig keeps a few allocations of its configuration until the process ends; widget
+// tests never tear their application down, so the leak checker would report them. The
+// sanitizer runtime looks the function up by name, so it must stay visible.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions();
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 int main(int argc, char** argv) {
     // Values the environment already has win, so a run can point elsewhere.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

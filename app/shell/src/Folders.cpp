@@ -80,6 +80,7 @@ QString GetSpecialFolder(int folder) {
 
 bool InitFolders(const QString& programFolder) {
     AppFolders& f = Folders();
+    f.ProgramFolder = programFolder;
     try {
         const QString appData = GetSpecialFolder(kFolderAppData);
         if (appData.isEmpty()) {

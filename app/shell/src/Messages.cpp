@@ -1,5 +1,11 @@
 #include "shell/Messages.hpp"
 
+#include "shell/MsgBoxForm.hpp"
+
+#include "Seam.hpp"
+
+#include <comlite/comlite.h>
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -7,13 +13,29 @@ namespace shell {
 
 namespace {
 
+constexpr OLE_COLOR kSystemButtonFace = 0x8000000F;
+constexpr OLE_COLOR kSystemButtonText = 0x80000012;
+
+QColor g_backColor;
+QColor g_textColor;
+
+QColor SystemColor(OLE_COLOR color) {
+    COLORREF rgb = 0;
+    OleTranslateColor(color, nullptr, &rgb);
+    return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>((rgb >> 16) & 0xFF));
+}
+
 class SystemMessagePresenter final : public MessagePresenter {
   public:
     int showMessage(const QString& text, int style, const QString& title) override {
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QMessageBox box(
-            IconOf(style), title, text,
+            IconOf(style), title, shown,
             style == kStyleYesNoExclamation ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
             QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
         const int pressed = box.exec();
         if (pressed == QMessageBox::Yes) {
             return kAnswerYes;
@@ -24,11 +46,15 @@ class SystemMessagePresenter final : public MessagePresenter {
         return kAnswerOk;
     }
 
-    int showMessageBox(const QString& message, int /*buttons*/, const QString& title,
-                       int /*iconIndex*/) override {
-        // Replaced by the program's own message form when the shell's forms are built.
-        QMessageBox::information(QApplication::activeWindow(), title, message);
-        return kResultOk;
+    int showMessageBox(const QString& message, int buttons, const QString& title,
+                       int iconIndex) override {
+        MsgBoxForm form;
+        form.prepare(message, buttons, title, iconIndex);
+        form.exec();
+        while (form.isVisible()) {
+            QCoreApplication::processEvents();
+        }
+        return MsgBoxForm::lastResult();
     }
 
   private:
@@ -47,31 +73,50 @@ class SystemMessagePresenter final : public MessagePresenter {
     }
 };
 
-MessagePresenter* g_presenter = nullptr;
+Seam<MessagePresenter, SystemMessagePresenter>& PresenterSeam() {
+    static Seam<MessagePresenter, SystemMessagePresenter> seam;
+    return seam;
+}
 
 }  // namespace
 
 MessagePresenter& StandardMessagePresenter() {
-    static SystemMessagePresenter presenter;
-    return presenter;
+    return PresenterSeam().standard();
 }
 
 void SetMessagePresenter(MessagePresenter* presenter) {
-    g_presenter = presenter;
+    PresenterSeam().replace(presenter);
 }
 
 int ShowMessage(const QString& text, int style, const QString& title) {
     try {
-        MessagePresenter& p = g_presenter ? *g_presenter : StandardMessagePresenter();
-        return p.showMessage(text, style, title);
+        return PresenterSeam().current().showMessage(text, style, title);
     } catch (...) {
         return 0;
     }
 }
 
 int ShowMessageBox(const QString& message, int buttons, const QString& title, int iconIndex) {
-    MessagePresenter& p = g_presenter ? *g_presenter : StandardMessagePresenter();
-    return p.showMessageBox(message, buttons, title, iconIndex);
+    return PresenterSeam().current().showMessageBox(message, buttons, title, iconIndex);
+}
+
+void InitMessageBoxColors() {
+    g_backColor = SystemColor(kSystemButtonFace);
+    g_textColor = SystemColor(kSystemButtonText);
+}
+
+QColor MessageBoxBackColor() {
+    if (!g_backColor.isValid()) {
+        InitMessageBoxColors();
+    }
+    return g_backColor;
+}
+
+QColor MessageBoxTextColor() {
+    if (!g_textColor.isValid()) {
+        InitMessageBoxColors();
+    }
+    return g_textColor;
 }
 
 }  // namespace shell

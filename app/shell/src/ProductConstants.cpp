@@ -17,6 +17,7 @@ void LoadAppConstants() {
     c.SettingsKey = QStringLiteral(PLUMROSE_SETTINGS_KEY);
     c.UpdateUrlTemplate = QStringLiteral(PLUMROSE_UPDATE_URL_TEMPLATE);
     c.SendReportUrl = QStringLiteral(PLUMROSE_REPORT_URL);
+    c.SiteAddress = QStringLiteral(PLUMROSE_SITE_ADDRESS);
     c.VersionMajor = PLUMROSE_VERSION_MAJOR;
     c.VersionMinor = PLUMROSE_VERSION_MINOR;
     c.Version = QStringLiteral("%1.%2").arg(c.VersionMajor).arg(c.VersionMinor);

@@ -1,6 +1,12 @@
 #include "shell/ReportList.hpp"
 
+#include "shell/Folders.hpp"
 #include "shell/Messages.hpp"
+#include "shell/ReportListForm.hpp"
+
+#include "Seam.hpp"
+
+#include <exception>
 
 namespace shell {
 
@@ -11,20 +17,10 @@ QList<ReportRow>& Rows() {
     return rows;
 }
 
-// Until the report form is shown, the rows are listed in a plain message.
-class PlainReportPresenter final : public ReportPresenter {
-  public:
-    void showReport(const QString& title, const QString& message) override {
-        QString text = message;
-        for (const ReportRow& row : Rows()) {
-            text += '\n' + row.fileName + QStringLiteral(" - ") + row.reason;
-        }
-        ShowMessage(text, kStyleExclamation, title);
-        ClearReportList();
-    }
-};
-
-ReportPresenter* g_presenter = nullptr;
+Seam<ReportPresenter, ReportListPresenter>& PresenterSeam() {
+    static Seam<ReportPresenter, ReportListPresenter> seam;
+    return seam;
+}
 
 }  // namespace
 
@@ -41,15 +37,43 @@ const QList<ReportRow>& ReportRows() {
 }
 
 void SetReportPresenter(ReportPresenter* presenter) {
-    g_presenter = presenter;
+    PresenterSeam().replace(presenter);
 }
 
-void ShowReportList(const QString& title, const QString& message) {
+void ShowReportList(const QString& title, const QString& message, QWidget* owner) {
     if (Rows().isEmpty()) {
         return;
     }
-    static PlainReportPresenter plain;
-    (g_presenter ? *g_presenter : plain).showReport(title, message);
+    try {
+        PresenterSeam().current().showReport(title, message, owner);
+    } catch (const std::exception& error) {
+        ShowMessage(Folders().ReportsFile + QStringLiteral("\r\n") + error.what(),
+                    kStyleExclamation, QStringLiteral("Failed"));
+    }
+}
+
+ReportPresenter& StandardReportPresenter() {
+    return PresenterSeam().standard();
+}
+
+QString ReportRowsText(const QList<ReportRow>& rows) {
+    QString text;
+    for (const ReportRow& row : rows) {
+        text += row.fileName + ',' + row.reason + ',';
+        if (text.size() > kReportTextLimit) {
+            break;
+        }
+    }
+    return text;
+}
+
+QString BuildReportRequest(const QString& rowsText, int versionMajor, int versionMinor,
+                           int randomNumber) {
+    QString rows = rowsText;
+    rows.remove('#');
+    return QStringLiteral("inputfailed,") + QString::number(versionMajor) +
+           QString::number(versionMinor) + rows.trimmed() + QStringLiteral("@@") +
+           QString::number(randomNumber);
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #include "shell/Settings.hpp"
 
 #include "qt_application.hpp"
+#include "shell_fakes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-struct RecordingMessages : shell::MessagePresenter {
-    QStringList titles;
-    int showMessage(const QString&, int, const QString& title) override {
-        titles << title;
-        return shell::kAnswerOk;
-    }
-    int showMessageBox(const QString&, int, const QString& title, int) override {
-        titles << title;
-        return shell::kResultOk;
-    }
-};
 
 // A home with its own XDG folders; Videos is created only when asked for.
 class FoldersTest : public ::testing::Test {
@@ -44,6 +33,9 @@ class FoldersTest : public ::testing::Test {
         WriteUserDirs();
         shell::SetMessagePresenter(&messages_);
         shell::Folders() = {};
+        // Other tests of the same process may have stored folders.
+        shell::WriteSetting("InputPath", "");
+        shell::WriteSetting("OutputPath", "");
     }
     void TearDown() override { shell::SetMessagePresenter(nullptr); }
 
@@ -63,7 +55,7 @@ class FoldersTest : public ::testing::Test {
 
     QTemporaryDir dir_;
     QString home_;
-    RecordingMessages messages_;
+    shell_test::RecordingMessages messages_;
 };
 
 TEST_F(FoldersTest, SetsEveryFolderAndCreatesPrivateDataFolders) {
@@ -77,7 +69,7 @@ TEST_F(FoldersTest, SetsEveryFolderAndCreatesPrivateDataFolders) {
     EXPECT_EQ(f.ReportsFile, f.TempFolder + "analyzer-reports.tmp");
     EXPECT_EQ(ModeOf(f.AppDataFolder), 0700);
     EXPECT_EQ(ModeOf(f.TempFolder), 0700);
-    EXPECT_TRUE(messages_.titles.isEmpty());
+    EXPECT_TRUE(messages_.messages.isEmpty());
 }
 
 TEST_F(FoldersTest, RememberedFoldersFallBackToVideosThenDocuments) {
@@ -105,7 +97,7 @@ TEST_F(FoldersTest, UnwritableDataFolderShowsFoldersMessageAndGoesOn) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
     blocker.close();
     EXPECT_FALSE(shell::InitFolders("/opt/plumrose"));
-    EXPECT_EQ(messages_.titles, QStringList{"Folders"});
+    EXPECT_EQ(messages_.titles(), QStringList{"Folders"});
     EXPECT_EQ(shell::Folders().AppDataFolder, home_ + "/data/Corvalent/Tessaly/");
     EXPECT_EQ(shell::Folders().TempFolder, "");
 }

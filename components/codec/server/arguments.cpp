@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "comlite-server/byte_array.hpp"
 #include "comlite/utf.hpp"
-#include "controls/byte_array.hpp"
 
 namespace quarvo::imagecodec {
 
@@ -48,7 +48,7 @@ std::optional<std::string> pathFromBstr(BSTR path) {
 }
 
 std::optional<codec::Image> imageFromArray(SAFEARRAY* array) {
-    const auto view = controls::readByteArray(array);
+    const auto view = comserver::readByteArray(array);
     // The cap check comes before the copy, so no oversized block is ever allocated.
     if (!view || view->channels != kChannels || !codec::fitsPixelCap(view->width, view->height)) {
         return std::nullopt;
@@ -64,7 +64,7 @@ SAFEARRAY* arrayFromImage(const codec::Image& image) {
     if (!image.valid()) {
         return nullptr;
     }
-    SAFEARRAY* array = controls::createByteArray(kChannels, image.width, image.height);
+    SAFEARRAY* array = comserver::createByteArray(kChannels, image.width, image.height);
     if (array != nullptr) {
         std::memcpy(array->pvData, image.bgra.data(), byteCount(image));
     }

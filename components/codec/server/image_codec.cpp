@@ -7,15 +7,15 @@
 #include "arguments.h"
 #include "codec/ImageCodecLib.hpp"
 #include "codec/codec.h"
-#include "controls/byte_array.hpp"
-#include "controls/component_server.hpp"
-#include "controls/dispatch_object.hpp"
+#include "comlite-server/byte_array.hpp"
+#include "comlite-server/component_server.hpp"
+#include "comlite-server/dispatch_object.hpp"
 
 namespace quarvo::imagecodec {
 
 namespace {
 
-using controls::toVariantBool;
+using comserver::toVariantBool;
 
 // Runs a member's body so that no exception crosses the object boundary.
 template <class Body>
@@ -29,7 +29,7 @@ HRESULT guarded(Body&& body) noexcept {
     }
 }
 
-class ImageCodec final : public controls::DispatchObject<ImageCodec, IImageCodec> {
+class ImageCodec final : public comserver::DispatchObject<ImageCodec, IImageCodec> {
   public:
     static const com::InterfaceInfo& dispatchInfo() { return kImageCodecInterface; }
     static const com::InterfaceInfo* eventInfo() { return nullptr; }
@@ -92,7 +92,7 @@ class ImageCodec final : public controls::DispatchObject<ImageCodec, IImageCodec
 HRESULT ImageCodec::deliver(const std::optional<codec::Image>& loaded, SAFEARRAY** image,
                             VARIANT_BOOL* success) {
     SAFEARRAY* array = loaded ? arrayFromImage(*loaded) : nullptr;
-    controls::storeOutArray(image, array);
+    comserver::storeOutArray(image, array);
     *success = toVariantBool(array != nullptr);
     return S_OK;
 }
@@ -145,7 +145,7 @@ HRESULT ImageCodec::save(codec::Format format, SAFEARRAY** image, BSTR path,
     });
 }
 
-const controls::ComponentClass kClasses[] = {
+const comserver::ComponentClass kClasses[] = {
     {CLSID_ImageCodec, kImageCodecProgId, "ImageCodec Class", &ImageCodec::create},
 };
 
@@ -153,4 +153,4 @@ const controls::ComponentClass kClasses[] = {
 
 }  // namespace quarvo::imagecodec
 
-QUARVO_COMPONENT_SERVER(std::span<const controls::ComponentClass>(quarvo::imagecodec::kClasses))
+QUARVO_COMPONENT_SERVER(std::span<const comserver::ComponentClass>(quarvo::imagecodec::kClasses))

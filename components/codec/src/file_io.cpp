@@ -89,7 +89,9 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, int64
     if (path.empty()) {
         return std::nullopt;
     }
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; anything but a regular file is
+    // refused once it is open.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_size > maxBytes) {

@@ -11,6 +11,16 @@ namespace codec {
 
 using Bytes = std::vector<uint8_t>;
 
+// True when a reader may allocate `needed` bytes for data it decodes from `available` file
+// bytes, each of which expands into at most `expansion` bytes (1 for raw data, more for
+// run-length coding): within four bytes per pixel of the pixel cap and within what the
+// file can hold. Readers check this before they allocate, so that a small file cannot
+// claim a huge buffer.
+inline bool fitsFileCapacity(uint64_t needed, uint64_t available, uint64_t expansion) {
+    return needed <= static_cast<uint64_t>(kMaxPixels) * 4 &&
+           (needed + expansion - 1) / expansion <= available;
+}
+
 // Writers take a valid image and write its colours opaque (the fourth byte is dropped);
 // empty when the format cannot hold the image.
 std::optional<Bytes> encodeBmp(const Image& image);

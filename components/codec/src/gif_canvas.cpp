@@ -90,14 +90,16 @@ void fillRect(Canvas& canvas, const Rect& rect, Pixel value) {
     }
 }
 
-std::vector<Pixel> copyRect(const Canvas& canvas, const Rect& rect) {
-    std::vector<Pixel> saved;
-    saved.reserve(static_cast<size_t>(rect.x1 - rect.x0) * static_cast<size_t>(rect.y1 - rect.y0));
+// Copies the rectangle into saved, reusing its memory: a fresh block for every frame
+// would cost page faults over the whole rectangle each time.
+void copyRect(const Canvas& canvas, const Rect& rect, std::vector<Pixel>& saved) {
+    const size_t width = static_cast<size_t>(rect.x1 - rect.x0);
+    saved.resize(width * static_cast<size_t>(rect.y1 - rect.y0));
     for (int32_t y = rect.y0; y < rect.y1; ++y) {
         const Pixel* row = canvas.pixels.data() + static_cast<size_t>(y) * canvas.width;
-        saved.insert(saved.end(), row + rect.x0, row + rect.x1);
+        std::memcpy(saved.data() + static_cast<size_t>(y - rect.y0) * width, row + rect.x0,
+                    width * sizeof(Pixel));
     }
-    return saved;
 }
 
 void pasteRect(Canvas& canvas, const Rect& rect, const std::vector<Pixel>& saved) {
@@ -110,15 +112,6 @@ void pasteRect(Canvas& canvas, const Rect& rect, const std::vector<Pixel>& saved
 }
 
 }  // namespace
-
-Rect visibleRect(const GifFile& file, const GifFrameInfo& frame) {
-    Rect rect;
-    rect.x0 = std::min(frame.left, file.screenWidth);
-    rect.y0 = std::min(frame.top, file.screenHeight);
-    rect.x1 = std::min(frame.left + frame.width, file.screenWidth);
-    rect.y1 = std::min(frame.top + frame.height, file.screenHeight);
-    return rect;
-}
 
 void drawFrame(const GifFile& file, size_t index, Canvas& canvas) {
     const GifFrameInfo& frame = file.frames[index];
@@ -219,7 +212,10 @@ void GifAnimator::drawNext() {
     const GifFrameInfo& frame = file_->frames[next];
     beforeCurrent_.clear();
     if (frame.disposal == 3) {
-        beforeCurrent_ = copyRect(canvas_, visibleRect(*file_, frame));
+        const Rect rect = visibleRect(*file_, frame);
+        if (!rect.empty()) {
+            copyRect(canvas_, rect, beforeCurrent_);
+        }
     }
     drawFrame(*file_, next, canvas_);
     ++framesDrawn_;

@@ -17,14 +17,6 @@ namespace codec {
 using Pixel = uint32_t;
 inline constexpr Pixel kOpaqueBlack = 0xFF000000u;
 
-struct Rect {
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
-// The frame's rectangle clipped to the logical screen.
-Rect visibleRect(const GifFile& file, const GifFrameInfo& frame);
-
 // Logical screen pixels, top row first.
 struct Canvas {
     int32_t width = 0;

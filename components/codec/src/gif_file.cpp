@@ -1,5 +1,6 @@
 #include "gif_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codec/image.h"
@@ -105,6 +106,20 @@ bool readFrame(Cursor& cursor, const GraphicControl& control, GifFrameInfo& fram
 
 }  // namespace
 
+Rect visibleRect(const GifFile& file, const GifFrameInfo& frame) {
+    Rect rect;
+    rect.x0 = std::min(frame.left, file.screenWidth);
+    rect.y0 = std::min(frame.top, file.screenHeight);
+    rect.x1 = std::min(frame.left + frame.width, file.screenWidth);
+    rect.y1 = std::min(frame.top + frame.height, file.screenHeight);
+    return rect;
+}
+
+int64_t visibleArea(const GifFile& file, const GifFrameInfo& frame) {
+    const Rect rect = visibleRect(file, frame);
+    return rect.empty() ? 0 : int64_t{rect.x1 - rect.x0} * (rect.y1 - rect.y0);
+}
+
 bool hasGifSignature(const uint8_t* data, size_t size) {
     return size >= 6 && std::memcmp(data, "GIF8", 4) == 0 && (data[4] == '7' || data[4] == '9') &&
            data[5] == 'a';
@@ -131,6 +146,7 @@ std::optional<GifFile> parseGif(std::shared_ptr<const std::vector<uint8_t>> byte
         cursor.skip(size_t{3} * file.globalPalette.count);
     }
     GraphicControl control;
+    int64_t composited = 0;
     while (cursor.has(1) && file.frames.size() < kMaxGifFrames) {
         const uint8_t introducer = cursor.byte();
         if (introducer == kExtensionIntroducer) {
@@ -140,6 +156,10 @@ std::optional<GifFile> parseGif(std::shared_ptr<const std::vector<uint8_t>> byte
         } else if (introducer == kImageSeparator) {
             GifFrameInfo frame;
             if (!readFrame(cursor, control, frame)) {
+                break;
+            }
+            composited += visibleArea(file, frame);
+            if (composited > kMaxCompositedPixels) {
                 break;
             }
             file.frames.push_back(frame);

@@ -39,13 +39,32 @@ struct GifFile {
 // Most frames one file may list; later frames are ignored.
 inline constexpr size_t kMaxGifFrames = 1000000;
 
+// Most pixels the frames of one file may cover together (each frame's rectangle clipped to
+// the logical screen); the frame that would go past this and all after it are ignored. It
+// bounds the work of playing or seeking through any file to a few seconds, far above what
+// real animations use (1000 frames of 1024 x 1024).
+inline constexpr int64_t kMaxCompositedPixels = int64_t{1} << 30;
+
+// A rectangle of the logical screen.
+struct Rect {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// The frame's rectangle clipped to the logical screen.
+Rect visibleRect(const GifFile& file, const GifFrameInfo& frame);
+
+// Pixels of the frame's rectangle that lie on the logical screen.
+int64_t visibleArea(const GifFile& file, const GifFrameInfo& frame);
+
 // True when the bytes start with a GIF signature.
 bool hasGifSignature(const uint8_t* data, size_t size);
 
 // Reads the structure. Empty when the bytes are not a GIF or the logical screen is empty or
 // larger than the pixel cap. A frame counts only when its descriptor, colour table and
 // whole chain of data blocks are present; reading stops at the trailer, at the end of the
-// data, or at the first byte that starts no known block (as browsers do).
+// data, at the first byte that starts no known block (as browsers do), or at the frame that
+// would pass kMaxCompositedPixels.
 std::optional<GifFile> parseGif(std::shared_ptr<const std::vector<uint8_t>> bytes);
 
 }  // namespace codec

@@ -9,7 +9,10 @@ namespace {
 
 constexpr size_t kHeaderBytes = 128;
 constexpr uint8_t kManufacturer = 0x0A;
+constexpr int32_t kMaxPcxWidth = 0xFFFE;
 constexpr uint8_t kPaletteMarker = 0x0C;
+// A run of two bytes gives at most 63 bytes.
+constexpr uint64_t kMaxRunExpansion = 32;
 
 // One scan line of one plane, run-length coded; runs stay within the line.
 void encodeLine(ByteWriter& out, const std::vector<uint8_t>& line) {
@@ -58,7 +61,8 @@ bool looksLikePcx(const Bytes& bytes) {
 }
 
 std::optional<Bytes> encodePcx(const Image& image) {
-    if (image.width > 0xFFFF || image.height > 0xFFFF) {
+    // Bytes per line are even and stored in 16 bits: at most 65534 pixels a line.
+    if (image.width > kMaxPcxWidth || image.height > 0xFFFF) {
         return std::nullopt;
     }
     const size_t lineBytes = (static_cast<size_t>(image.width) + 1) & ~size_t{1};
@@ -105,11 +109,14 @@ std::optional<Image> decodePcx(const Bytes& bytes) {
     const bool runLength = in.u8(2) == 1;
     const bool supported = (bits == 8 && (planes == 1 || planes == 3 || planes == 4)) ||
                            (bits == 1 && (planes == 1 || planes == 4));
+    const uint64_t dataBytes = uint64_t{lineBytes} * planes * static_cast<uint64_t>(height);
     if (!in.ok() || !supported || !fitsPixelCap(width, height) ||
-        lineBytes * 8 < static_cast<size_t>(width) * bits) {
+        lineBytes * 8 < static_cast<size_t>(width) * bits ||
+        !fitsFileCapacity(dataBytes, bytes.size() - kHeaderBytes,
+                          runLength ? kMaxRunExpansion : 1)) {
         return std::nullopt;
     }
-    std::vector<uint8_t> data(lineBytes * planes * static_cast<size_t>(height));
+    std::vector<uint8_t> data(static_cast<size_t>(dataBytes));
     if (runLength ? !decodeRuns(in, kHeaderBytes, data) : !in.has(kHeaderBytes, data.size())) {
         return std::nullopt;
     }

@@ -14,6 +14,8 @@ constexpr uint32_t kTypeStandard = 1;
 constexpr uint32_t kTypeRunLength = 2;
 constexpr uint32_t kTypeRgb = 3;  // 24 and 32 bits in red, green, blue order
 constexpr uint8_t kEscape = 0x80;
+// A run of three bytes gives at most 256 bytes.
+constexpr uint64_t kMaxRunExpansion = 86;
 
 bool decodeRuns(ByteReader& in, size_t at, std::vector<uint8_t>& out) {
     size_t done = 0;
@@ -105,8 +107,13 @@ std::optional<Image> decodeSunRaster(const Bytes& bytes) {
         }
     }
     const size_t rowBytes = ((static_cast<size_t>(width) * depth + 15) / 16) * 2;
-    std::vector<uint8_t> data(rowBytes * static_cast<size_t>(height));
     const size_t at = kHeaderBytes + mapLength;
+    const uint64_t dataBytes = uint64_t{rowBytes} * static_cast<uint64_t>(height);
+    if (!fitsFileCapacity(dataBytes, bytes.size() - at,
+                          type == kTypeRunLength ? kMaxRunExpansion : 1)) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(dataBytes));
     if (type == kTypeRunLength ? !decodeRuns(in, at, data) : !in.has(at, data.size())) {
         return std::nullopt;
     }

@@ -11,6 +11,8 @@ constexpr uint32_t kColourMapped = 1;
 constexpr uint32_t kTrueColour = 2;
 constexpr uint32_t kGrey = 3;
 constexpr uint32_t kRunLength = 8;  // added to the three types above
+// A run-length packet of 1 + n bytes gives at most 128 pixels of n bytes.
+constexpr uint64_t kMaxRunExpansion = 128;
 
 struct TgaHeader {
     uint32_t idLength = 0, mapType = 0, type = 0, mapFirst = 0, mapLength = 0, mapBits = 0;
@@ -42,8 +44,9 @@ bool plausible(const TgaHeader& h) {
         mapped ? h.bits == 8
                : (base == kGrey ? h.bits == 8
                                 : (h.bits == 15 || h.bits == 16 || h.bits == 24 || h.bits == 32));
-    const bool mapOk = !mapped || (h.mapType == 1 && (h.mapBits == 15 || h.mapBits == 16 ||
-                                                      h.mapBits == 24 || h.mapBits == 32));
+    // A declared map must have an entry size the reader knows, whatever the image type.
+    const bool mapBitsOk = h.mapBits == 15 || h.mapBits == 16 || h.mapBits == 24 || h.mapBits == 32;
+    const bool mapOk = (mapped ? h.mapType == 1 : true) && (h.mapType == 0 || mapBitsOk);
     return (base == kColourMapped || base == kTrueColour || base == kGrey) && h.type <= 11 &&
            h.mapType <= 1 && bitsOk && mapOk && fitsPixelCap(h.width, h.height);
 }
@@ -145,7 +148,13 @@ std::optional<Image> decodeTga(const Bytes& bytes) {
         map[i] = unpack(in.at(at + i * mapEntryBytes), h.mapBits);
     }
     at += map.size() * mapEntryBytes;
-    std::vector<uint32_t> pixels(static_cast<size_t>(h.width * h.height));
+    const uint64_t pixelCount = static_cast<uint64_t>(h.width * h.height);
+    const uint64_t pixelBytes = (h.bits + 7) / 8;
+    if (!fitsFileCapacity(pixelCount * pixelBytes, bytes.size() - at,
+                          (h.type & kRunLength) != 0 ? kMaxRunExpansion : 1)) {
+        return std::nullopt;
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(pixelCount));
     if (!readPixels(in, at, h, pixels, map)) {
         return std::nullopt;
     }

@@ -221,6 +221,8 @@ TEST(CodecWriters, FailureLeavesNoFile) {
     EXPECT_FALSE(save(Format::Bmp, broken, dir.file("broken.bmp"), {}));
     Image huge = makeBlackImage(40000, 10);
     EXPECT_FALSE(save(Format::Wmf, huge, dir.file("huge.wmf"), {}));  // 16-bit coordinates
+    // 65535 pixels need 65536 bytes per line, one more than the 16-bit field holds.
+    EXPECT_FALSE(save(Format::Pcx, makeBlackImage(65535, 1), dir.file("wide.pcx"), {}));
     size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         ++entries;
@@ -230,6 +232,19 @@ TEST(CodecWriters, FailureLeavesNoFile) {
     ASSERT_TRUE(save(Format::Png, image, dir.file("keep.png"), {}));
     EXPECT_FALSE(save(Format::Png, broken, dir.file("keep.png"), {}));
     EXPECT_TRUE(loadFile(dir.file("keep.png")).has_value());
+}
+
+// The widest line the format holds: 65534 bytes per plane line, an even count in 16 bits.
+// ImageMagick's policy refuses images over 16K pixels wide; ffmpeg reads it.
+TEST(CodecWriters, PcxOfTheWidestLineIsReadByFfmpeg) {
+    TempDir dir;
+    Image image = makeBlackImage(65534, 1);
+    image.bgra[4 * 65533 + 2] = 255;  // the last pixel red
+    ASSERT_TRUE(save(Format::Pcx, image, dir.file("wide.pcx"), {}));
+    const auto reference = testing::ffmpegImage(dir.file("wide.pcx"));
+    ASSERT_TRUE(reference.has_value());
+    EXPECT_EQ(reference->width, 65534);
+    EXPECT_EQ(testing::maxChannelError(image, *reference), 0);
 }
 
 struct ReaderCase {

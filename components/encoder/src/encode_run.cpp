@@ -47,10 +47,6 @@ struct FrameTiming {
         return av_rescale_rnd(k, std::int64_t{output.den} * input.num,
                               std::int64_t{output.num} * input.den, AV_ROUND_DOWN);
     }
-    std::int64_t OutputCount(std::int64_t inputFrames) const {
-        return av_rescale_rnd(inputFrames, std::int64_t{output.num} * input.den,
-                              std::int64_t{output.den} * input.num, AV_ROUND_UP);
-    }
 };
 
 class Scaler {
@@ -104,7 +100,7 @@ class Encoding {
         const EncodePlan& plan = job_.plan;
         const FrameTiming timing{{plan.input.frameRate.num, plan.input.frameRate.den},
                                  {plan.frameRate.num, plan.frameRate.den}};
-        const std::int64_t total = timing.OutputCount(inputFrames);
+        const std::int64_t total = OutputFrameCount(plan, inputFrames);
         FramePtr picture;
         std::int64_t pictureIndex = -1;
         for (std::int64_t k = 0; k < total; ++k) {
@@ -219,6 +215,10 @@ StatusEvent RunEncoding(EncodeJob::Shared& job) {
     if (inputFrames == 0) {
         return Failed("Cannot read the input bitmap \"" +
                       FramePath(plan.input.pattern, 1).string() + "\": no such plain file");
+    }
+    // Bitmaps added since the plan was checked must not take the run past the caps.
+    if (const std::string tooMany = OutputFrameCountError(plan, inputFrames); !tooMany.empty()) {
+        return Failed(tooMany);
     }
     auto sink = OutputSink::CreateBeside(plan.outputPath, plan.outputByteLimit);
     if (!sink) {

@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "controls/dispatch_object.hpp"
+#include "comlite-server/dispatch_object.hpp"
 #include "encoder/ActiveFFmpegControls.hpp"
 #include "encoder/encoder.hpp"
 
 namespace activeffmpeg {
 
-class FFEncoder final : public controls::DispatchObject<FFEncoder, IFFEncoder> {
+class FFEncoder final : public comserver::DispatchObject<FFEncoder, IFFEncoder> {
   public:
     static const com::InterfaceInfo& dispatchInfo() { return kFFEncoderInterface; }
     static const com::InterfaceInfo* eventInfo() { return &kFFEncoderEventsInterface; }

@@ -1,14 +1,14 @@
 // FFDecoder and FFLogger, the encoder's companion classes.
 #pragma once
 
-#include "controls/dispatch_object.hpp"
+#include "comlite-server/dispatch_object.hpp"
 #include "encoder/ActiveFFmpegControls.hpp"
 #include "log_hub.hpp"
 
 namespace activeffmpeg {
 
 // Decodes nothing in this build: the program only closes and releases it at unload.
-class FFDecoder final : public controls::DispatchObject<FFDecoder, IFFDecoder> {
+class FFDecoder final : public comserver::DispatchObject<FFDecoder, IFFDecoder> {
   public:
     static const com::InterfaceInfo& dispatchInfo() { return kFFDecoderInterface; }
     static const com::InterfaceInfo* eventInfo() { return nullptr; }
@@ -18,7 +18,7 @@ class FFDecoder final : public controls::DispatchObject<FFDecoder, IFFDecoder> {
 };
 
 // Fires Log for the texts the library's encoders report, while enabled.
-class FFLogger final : public controls::DispatchObject<FFLogger, IFFLogger>, private LogReceiver {
+class FFLogger final : public comserver::DispatchObject<FFLogger, IFFLogger>, private LogReceiver {
   public:
     static const com::InterfaceInfo& dispatchInfo() { return kFFLoggerInterface; }
     static const com::InterfaceInfo* eventInfo() { return &kFFLoggerEventsInterface; }

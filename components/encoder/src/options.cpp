@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::int32_t kMaxSideValue = 16384;
 constexpr std::int64_t kMaxBitrateKbits = 1'000'000;
+// Largest term of a frame rate: every encoder's time base takes 16-bit terms.
+constexpr int kMaxRateTerm = 65535;
 constexpr std::array kCodecNames = {
     "mpeg1video", "mpeg2video", "mpeg4", "flv",     "libx264",  "mjpeg",
     "svq1",       "h263p",      "h263",  "libvpx",  "huffyuv",  "msmpeg4v2",
@@ -101,9 +103,11 @@ Rational Reduced(std::int64_t num, std::int64_t den, std::int64_t max) {
     return {n, d};
 }
 
+// The nearest fraction with terms of at most max; av_d2q alone may return a denominator
+// above max for values close to 0, so its result is reduced once more.
 Rational Approximated(double value, int max) {
     const AVRational q = av_d2q(value, max);
-    return {q.num, q.den};
+    return Reduced(q.num, q.den, max);
 }
 
 Result<FrameSize> ParseFrameSize(std::string_view text) {
@@ -238,15 +242,14 @@ bool IsKnownCodecName(std::string_view name) {
 Result<Rational> ParseFrameRate(std::string_view text) {
     std::optional<std::pair<std::int64_t, std::int64_t>> terms;
     const auto value = ParseRatioValue(text, terms);
-    if (!value || *value <= 0.0 || *value > 1000.0) {
+    const Rational rate = !value  ? Rational{}
+                          : terms ? Reduced(terms->first, terms->second, kMaxRateTerm)
+                                  : Approximated(*value, kMaxRateTerm);
+    // Rates below 1/65535 reduce to 0: they have no fraction of 16-bit terms.
+    if (!value || *value > 1000.0 || rate.num <= 0 || rate.den <= 0) {
         return Result<Rational>::Fail("The frame rate " + Quoted(text) +
                                       " is not valid: give a number of frames per second "
-                                      "above 0 and up to 1000 (for example 25 or 29.97).");
-    }
-    const Rational rate =
-        terms ? Reduced(terms->first, terms->second, 65535) : Approximated(*value, 65535);
-    if (rate.num <= 0 || rate.den <= 0) {
-        return Result<Rational>::Fail("The frame rate " + Quoted(text) + " is not valid.");
+                                      "from 1/65535 up to 1000 (for example 25 or 29.97).");
     }
     return Result<Rational>::Ok(rate);
 }

@@ -1,9 +1,11 @@
 #include "output_setup.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 extern "C" {
+#include <libavutil/mathematics.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -101,6 +103,25 @@ std::variant<OpenedOutput, OpenFailure> OpenOutput(const EncodePlan& plan, AVIOC
         return OpenFailure{OpenStage::Header, status, LastLibraryMessage()};
     }
     return out;
+}
+
+std::int64_t OutputFrameCount(const EncodePlan& plan, std::int64_t inputFrames) {
+    const Rational in = plan.input.frameRate;
+    const Rational out = plan.frameRate;
+    return av_rescale_rnd(inputFrames, std::int64_t{out.num} * in.den,
+                          std::int64_t{out.den} * in.num, AV_ROUND_UP);
+}
+
+std::string OutputFrameCountError(const EncodePlan& plan, std::int64_t inputFrames) {
+    const std::int64_t limit = std::min(
+        kMaxOutputFrames, std::max<std::int64_t>(inputFrames, 1) * kMaxOutputFramesPerBitmap);
+    const std::int64_t planned = OutputFrameCount(plan, inputFrames);
+    if (planned >= 0 && planned <= limit) {
+        return {};
+    }
+    return "The frame rates ask for more than " + std::to_string(limit) + " output frames from " +
+           std::to_string(inputFrames) +
+           " input bitmaps: raise the input frame rate or lower the output frame rate.";
 }
 
 }  // namespace encoder::detail

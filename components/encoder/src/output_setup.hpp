@@ -28,6 +28,13 @@ struct OpenFailure {
     std::string detail;  // the library's own message, when it logged one
 };
 
+// The output frames that show inputFrames bitmaps at the plan's input and output rates.
+std::int64_t OutputFrameCount(const EncodePlan& plan, std::int64_t inputFrames);
+
+// The refusal text when the plan's rates ask for more output frames than a run may write
+// (kMaxOutputFramesPerBitmap, kMaxOutputFrames); empty when they are within the caps.
+std::string OutputFrameCountError(const EncodePlan& plan, std::int64_t inputFrames);
+
 // `threads` 0 lets the encoder use every core. The header is written when this succeeds.
 std::variant<OpenedOutput, OpenFailure> OpenOutput(const EncodePlan& plan, AVIOContext* io,
                                                    int threads);

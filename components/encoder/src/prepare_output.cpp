@@ -352,6 +352,10 @@ Result<EncodePlan> PrepareOutput(const InputSource& input, std::string_view outp
     if (!plan) {
         return plan;
     }
+    if (const std::string tooMany = detail::OutputFrameCountError(plan.value(), input.frameCount);
+        !tooMany.empty()) {
+        return Result<EncodePlan>::Fail(tooMany);
+    }
     // Try the settings on an output that is thrown away.
     auto sink = detail::OutputSink::Discarding();
     if (!sink) {

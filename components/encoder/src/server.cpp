@@ -1,11 +1,11 @@
 // The library's classes and its four exported entry points.
-#include "controls/component_server.hpp"
+#include "comlite-server/component_server.hpp"
 #include "ff_encoder.hpp"
 #include "ff_support_classes.hpp"
 
 namespace {
 
-const controls::ComponentClass kClasses[] = {
+const comserver::ComponentClass kClasses[] = {
     {activeffmpeg::CLSID_FFEncoder, activeffmpeg::kEncoderProgId, "FFEncoder Class",
      &activeffmpeg::FFEncoder::create},
     {activeffmpeg::CLSID_FFDecoder, activeffmpeg::kDecoderProgId, "FFDecoder Class",
@@ -16,4 +16,4 @@ const controls::ComponentClass kClasses[] = {
 
 }  // namespace
 
-QUARVO_COMPONENT_SERVER(std::span<const controls::ComponentClass>(kClasses))
+QUARVO_COMPONENT_SERVER(std::span<const comserver::ComponentClass>(kClasses))

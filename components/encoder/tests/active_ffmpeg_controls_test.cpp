@@ -284,6 +284,8 @@ TEST_F(EncoderComponent, RefusalsGiveANegativeResultAndATextNamingTheCause) {
         {"refused output option", false, "-r 10", "a.avi", " -an -filter_complex x -s 64x48 ",
          "-filter_complex"},
         {"unknown file type", false, "-r 10", "a.xyz", kShortOutputOptions, "xyz"},
+        {"too many output frames", false, "-r 1/65535", "a.mp4", " -an -r 1000 -s 64x48 ",
+         "output frames"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -181,6 +181,12 @@ TEST_F(EncoderJob, BadOutputIsRefusedBeforeAnythingIsWritten) {
         {outputFolder / "a.mp4", " -an  -aspect 8 -vcodec h263p -s 64x48 ", "MP4"},
         {outputFolder / "a.avi", " -an  -aspect 8 -vcodec h263p -s 2x2 ", "too small"},
         {outputFolder / "a.avi", " -an  -aspect 8 -vcodec mpeg1video -s 4096x16 ", "too large"},
+        // Rates without a fraction of 16-bit terms, which MP4 and MOV took at setup and then
+        // failed on at the first write.
+        {outputFolder / "a.mp4", " -an  -aspect 8 -s 64x48 -r 0.0000001 ",
+         "\"0.0000001\" is not valid"},
+        {outputFolder / "a.mov", " -an  -aspect 8 -s 64x48 -r 08/1003040040 ",
+         "\"08/1003040040\" is not valid"},
     };
     auto input = OpenInput(Pattern(), "-r 10");
     ASSERT_TRUE(input) << input.error();
@@ -193,6 +199,22 @@ TEST_F(EncoderJob, BadOutputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(outputFolder / "a.mp4"));
     EXPECT_FALSE(std::filesystem::exists(outputFolder / "a.avi"));
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
+// Rates that pass their own checks but would turn 5 bitmaps into 5 x 65535 x 1000 frames.
+TEST_F(EncoderJob, OutputFramesBeyondTheCapAreRefusedAtSetup) {
+    auto slow = OpenInput(Pattern(), "-r 1/65535");
+    ASSERT_TRUE(slow) << slow.error();
+    auto plan = PrepareOutput(slow.value(), (outputFolder / "a.mp4").string(), " -an -r 1000 ");
+    ASSERT_FALSE(plan);
+    EXPECT_NE(plan.error().find("more than 300000 output frames from 5 input bitmaps"),
+              std::string::npos)
+        << plan.error();
+    // One minute per bitmap at 1000 frames per second is still allowed.
+    auto minute = OpenInput(Pattern(), "-r 1/60");
+    ASSERT_TRUE(minute) << minute.error();
+    EXPECT_TRUE(PrepareOutput(minute.value(), (outputFolder / "a.mp4").string(), " -an -r 1000 "));
+    EXPECT_FALSE(std::filesystem::exists(outputFolder / "a.mp4"));
 }
 
 TEST_F(EncoderJob, UnreadableBitmapMidRunKeepsThePreviousPicture) {

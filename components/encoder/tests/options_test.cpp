@@ -123,8 +123,21 @@ TEST(EncoderInputOptions, AcceptOnlyAFrameRate) {
     EXPECT_EQ(ParseInputOptions("-r 23.976")->frameRate, (Rational{2997, 125}));
     EXPECT_EQ(ParseInputOptions("-r 30000/1001")->frameRate, (Rational{30000, 1001}));
     EXPECT_EQ(ParseInputOptions("-r 0.5")->frameRate, (Rational{1, 2}));
+    EXPECT_EQ(ParseInputOptions("-r 1/65535")->frameRate, (Rational{1, 65535}));
+    // Accepted rates always come with terms of 16 bits, however they were typed.
+    for (const char* rate : {"999.9999", "0.0000153", "0.00002", "99999999/100000", "1/65536",
+                             "12345.6789/12.5", "123456789/987654321"}) {
+        const auto parsed = ParseFrameRate(rate);
+        ASSERT_TRUE(parsed) << rate;
+        EXPECT_TRUE(parsed->num >= 1 && parsed->num <= 65535 && parsed->den >= 1 &&
+                    parsed->den <= 65535)
+            << rate << " gave " << parsed->num << "/" << parsed->den;
+    }
+    // Below 1/65535 no fraction of 16-bit terms is left: refused, not passed on with a
+    // denominator the encoders' time bases cannot take.
     for (const char* bad : {"-r", "-r 0", "-r -5", "-r 1001", "-r 25fps", "-r 25 -s 1x1",
-                            "-framerate 25", "-r 1/0", "-r 1e3", "-r nan"}) {
+                            "-framerate 25", "-r 1/0", "-r 1e3", "-r nan", "-r 0.0000001",
+                            "-r 08/1003040040", "-r 0.000000001", "-r 1/10000000"}) {
         auto parsed = ParseInputOptions(bad);
         EXPECT_FALSE(parsed) << bad;
         EXPECT_FALSE(parsed.error().empty()) << bad;

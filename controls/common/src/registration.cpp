@@ -1,16 +1,13 @@
 #include "controls/registration.hpp"
 
-#include <dlfcn.h>
-
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "comlite-server/module.hpp"
 #include "comlite/guid.hpp"
 #include "comlite/interfaces.hpp"
 #include "comlite/registry.hpp"
@@ -199,19 +196,7 @@ HRESULT unregisterTypeLibrary(const ControlClassInfo& info, const Substitutions&
     return SUCCEEDED(hr) ? removeScript(kTypeLibScript, subs) : hr;
 }
 
-void anchor() {}
-
 }  // namespace
-
-std::string currentModulePath() {
-    Dl_info where{};
-    if (dladdr(reinterpret_cast<void*>(&anchor), &where) == 0 || where.dli_fname == nullptr) {
-        return {};
-    }
-    char resolved[PATH_MAX];
-    return realpath(where.dli_fname, resolved) != nullptr ? std::string(resolved)
-                                                          : std::string(where.dli_fname);
-}
 
 HRESULT registerServer(const ControlClassInfo& info, const std::string& modulePath) {
     const Substitutions subs = librarySubstitutions(info, modulePath);
@@ -226,7 +211,7 @@ HRESULT registerServer(const ControlClassInfo& info, const std::string& modulePa
 }
 
 HRESULT unregisterServer(const ControlClassInfo& info) {
-    const Substitutions subs = librarySubstitutions(info, currentModulePath());
+    const Substitutions subs = librarySubstitutions(info, comserver::currentModulePath());
     HRESULT hr = removeScript(kClassScript, subs);
     if (SUCCEEDED(hr)) {
         hr = unregisterTypeLibrary(info, subs);

@@ -7,23 +7,23 @@
 #include <QPainter>
 
 #include "comlite-qt/window_handle.hpp"
+#include "comlite-server/safearray_out.hpp"
 #include "comlite/interfaces.hpp"
-#include "controls/safearray_out.hpp"
 #include "quarvo/ImagePaintLib.hpp"
 #include "server_library.hpp"
 
 namespace {
 
 TEST(ReleaseSafeArrayOut, EmptiesTheSlotAndToleratesNulls) {
-    controls::ReleaseSafeArrayOut(nullptr);
+    comserver::ReleaseSafeArrayOut(nullptr);
     SAFEARRAY* empty = nullptr;
-    controls::ReleaseSafeArrayOut(&empty);
+    comserver::ReleaseSafeArrayOut(&empty);
     EXPECT_EQ(empty, nullptr);
 
     SAFEARRAYBOUND bounds[3] = {{2, 0}, {2, 0}, {4, 0}};
     SAFEARRAY* array = SafeArrayCreate(VT_UI1, 3, bounds);
     ASSERT_NE(array, nullptr);
-    controls::ReleaseSafeArrayOut(&array);
+    comserver::ReleaseSafeArrayOut(&array);
     EXPECT_EQ(array, nullptr);
 }
 

@@ -2,9 +2,9 @@
 // files are read and written by its image codec component and the queued adjustments run on
 // its image transform control, both created by class identifier when the control is built.
 #include "adjustment_list.hpp"
-#include "controls/byte_array.hpp"
-#include "controls/class_factory.hpp"
+#include "comlite-server/byte_array.hpp"
 #include "controls/control_base.hpp"
+#include "controls/control_server.hpp"
 #include "conversion.hpp"
 #include "helper_objects.hpp"
 #include "quarvo/ImageConvertLib.hpp"
@@ -113,7 +113,7 @@ class ImageConvert final : public controls::Control<ImageConvert, IImageConvert>
         const bool converted =
             convertImageFile(helpers_, adjustments_, format, source, destination, settings_);
         if (success != nullptr) {
-            *success = controls::toVariantBool(converted);
+            *success = comserver::toVariantBool(converted);
         }
         return S_OK;
     }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "controls/byte_array.hpp"
+#include "comlite-server/byte_array.hpp"
 #include "paint_limits.hpp"
 #include "primitives.hpp"
 #include "raster_ops.hpp"
@@ -78,7 +78,7 @@ void putLayerOnRaster(QImage& raster, const PixelLayer& layer, bool blend) {
 }  // namespace
 
 bool viewImageArray(SAFEARRAY* array, ImageArrayView& view) {
-    const auto bytes = controls::readByteArray(array);
+    const auto bytes = comserver::readByteArray(array);
     if (!bytes || bytes->channels != 4 || bytes->width < 2 || bytes->height < 2 ||
         !rasterFits(bytes->width, bytes->height)) {
         return false;

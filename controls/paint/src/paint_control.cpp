@@ -5,11 +5,11 @@
 #include <memory>
 #include <optional>
 
+#include "comlite-server/byte_array.hpp"
+#include "comlite-server/safearray_out.hpp"
 #include "comlite/utf.hpp"
-#include "controls/byte_array.hpp"
-#include "controls/class_factory.hpp"
 #include "controls/control_base.hpp"
-#include "controls/safearray_out.hpp"
+#include "controls/control_server.hpp"
 #include "image_drawing.hpp"
 #include "paint_settings.hpp"
 #include "picture.hpp"
@@ -32,12 +32,12 @@ HRESULT readField(T field, T* value) {
 }
 
 HRESULT readFlag(bool field, VARIANT_BOOL* value) {
-    return readField(controls::toVariantBool(field), value);
+    return readField(comserver::toVariantBool(field), value);
 }
 
 void setSuccess(VARIANT_BOOL* success, bool value) {
     if (success != nullptr) {
-        *success = controls::toVariantBool(value);
+        *success = comserver::toVariantBool(value);
     }
 }
 
@@ -105,7 +105,7 @@ class ImagePaint final : public controls::Control<ImagePaint, IImagePaint> {
         if (!raster) {
             return S_OK;  // an empty layout, or one above the raster cap
         }
-        controls::ReleaseSafeArrayOut(Image);
+        comserver::ReleaseSafeArrayOut(Image);
         *Image = imageArrayOf(*raster);
         setSuccess(Success, *Image != nullptr);
         return S_OK;

@@ -5,11 +5,6 @@
 
 #include "paint_fixture.hpp"
 
-// Fontconfig keeps a cache of its own that the leak checker reports when the process ends.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace paint_testing {
 namespace {
 

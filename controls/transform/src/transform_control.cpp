@@ -2,8 +2,8 @@
 
 #include "blurs.hpp"
 #include "colour.hpp"
-#include "controls/byte_array.hpp"
-#include "controls/class_factory.hpp"
+#include "comlite-server/byte_array.hpp"
+#include "controls/control_server.hpp"
 #include "convolution.hpp"
 #include "effects.hpp"
 #include "exchange.hpp"
@@ -29,7 +29,7 @@ void readInto(SAFEARRAY** array, Setter set) {
     if (array == nullptr || *array == nullptr) {
         return;
     }
-    const auto view = controls::readByteArray(*array);
+    const auto view = comserver::readByteArray(*array);
     if (view) {
         set(view->channels, view->width, view->height, view->data);
     } else {
@@ -48,14 +48,14 @@ HRESULT writeOut(const core::TransformImage& image, int64_t channels, SAFEARRAY*
     if (slot == nullptr || !image.usable()) {
         return S_OK;
     }
-    SAFEARRAY* array = controls::createByteArray(channels, image.width, image.height);
+    SAFEARRAY* array = comserver::createByteArray(channels, image.width, image.height);
     if (array == nullptr) {
-        controls::storeOutArray(slot, nullptr);
+        comserver::storeOutArray(slot, nullptr);
         return S_OK;
     }
     const size_t bytes = static_cast<size_t>(channels) * image.pixelCount();
     fill(std::span<uint8_t>(static_cast<uint8_t*>(array->pvData), bytes));
-    controls::storeOutArray(slot, array);
+    comserver::storeOutArray(slot, array);
     if (success != nullptr) {
         *success = VARIANT_TRUE;
     }
@@ -120,11 +120,11 @@ HRESULT ImageTransform::GetSample(LONG Left, LONG Top, LONG Right, LONG Bottom,
     if (!sample) {
         return S_OK;  // the out parameter is not touched
     }
-    SAFEARRAY* array = controls::createByteArray(sample->channels, sample->width, sample->height);
+    SAFEARRAY* array = comserver::createByteArray(sample->channels, sample->width, sample->height);
     if (array != nullptr) {
         std::copy(sample->bytes.begin(), sample->bytes.end(), static_cast<uint8_t*>(array->pvData));
     }
-    controls::storeOutArray(Sample, array);
+    comserver::storeOutArray(Sample, array);
     return S_OK;
 }
 
@@ -133,7 +133,7 @@ HRESULT ImageTransform::SetSample(SAFEARRAY** Sample, LONG Left, LONG Top, LONG 
     if (Sample == nullptr) {
         return S_OK;
     }
-    if (const auto view = controls::readByteArray(*Sample)) {
+    if (const auto view = comserver::readByteArray(*Sample)) {
         core::setSample(image_, view->data, view->channels, view->width, view->height, Left, Top,
                         Right, Bottom);
     }
@@ -142,7 +142,7 @@ HRESULT ImageTransform::SetSample(SAFEARRAY** Sample, LONG Left, LONG Top, LONG 
 
 HRESULT ImageTransform::IsMaskValid(VARIANT_BOOL* Valid) {
     if (Valid != nullptr) {
-        *Valid = controls::toVariantBool(core::isMaskValid(image_));
+        *Valid = comserver::toVariantBool(core::isMaskValid(image_));
     }
     return S_OK;
 }

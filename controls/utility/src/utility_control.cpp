@@ -4,8 +4,8 @@
 #include <string>
 
 #include "comlite/utf.hpp"
-#include "controls/class_factory.hpp"
 #include "controls/control_base.hpp"
+#include "controls/control_server.hpp"
 #include "creation.hpp"
 #include "flip.hpp"
 #include "measures.hpp"

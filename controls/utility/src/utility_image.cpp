@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "controls/byte_array.hpp"
+#include "comlite-server/byte_array.hpp"
 
 namespace quarvo::utility {
 
@@ -16,7 +16,7 @@ uint64_t extentOf(const SAFEARRAY* array, UINT dim) {
 }  // namespace
 
 std::optional<ImageBuffer> attachImage(SAFEARRAY* array) {
-    const auto view = controls::readByteArray(array);
+    const auto view = comserver::readByteArray(array);
     if (!view || view->channels != 4 || view->width < 2 || view->height < 2) {
         return std::nullopt;
     }
@@ -28,7 +28,7 @@ std::optional<ImageBuffer> attachImage(SAFEARRAY* const* slot) {
 }
 
 SAFEARRAY* createImageArray(int64_t width, int64_t height) {
-    return controls::createByteArray(4, width, height);
+    return comserver::createByteArray(4, width, height);
 }
 
 ImageBuffer bufferOf(SAFEARRAY* created) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "comlite-server/byte_array.hpp"
 #include "comlite/comlite.h"
-#include "controls/byte_array.hpp"
 
 namespace quarvo::utility {
 
@@ -47,8 +47,8 @@ ImageBuffer bufferOf(SAFEARRAY* created);
 // Element size times the product of every extent, saturating at UINT64_MAX; 0 for null.
 uint64_t arrayByteSize(const SAFEARRAY* array);
 
-using controls::storeOutArray;
+using comserver::storeOutArray;
 
-using controls::toVariantBool;
+using comserver::toVariantBool;
 
 }  // namespace quarvo::utility

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "comlite-qt/window_handle.hpp"
-#include "controls/byte_array.hpp"
-#include "controls/class_factory.hpp"
-#include "controls/safearray_out.hpp"
+#include "comlite-server/byte_array.hpp"
+#include "comlite-server/safearray_out.hpp"
+#include "controls/control_server.hpp"
 #include "image_exchange.hpp"
 #include "view_cursors.hpp"
 
@@ -120,7 +120,7 @@ ViewLook ImageView::look() const {
 }
 
 HRESULT ImageView::SetImage(SAFEARRAY** Image) {
-    const auto array = controls::readByteArray(Image != nullptr ? *Image : nullptr);
+    const auto array = comserver::readByteArray(Image != nullptr ? *Image : nullptr);
     if (!array || array->channels != 4 || array->width < 2 || array->height < 2 ||
         array->width * array->height > kMaxImagePixels) {
         clearImage();
@@ -155,7 +155,7 @@ HRESULT ImageView::SetMask(SAFEARRAY** Image) {
     if (!imagePresent()) {
         return S_OK;
     }
-    const auto array = controls::readByteArray(Image != nullptr ? *Image : nullptr);
+    const auto array = comserver::readByteArray(Image != nullptr ? *Image : nullptr);
     if (!array || array->channels != 1 || array->width != displayWidth_ ||
         array->height != displayHeight_) {
         return S_OK;
@@ -183,7 +183,7 @@ HRESULT ImageView::GetScreen(SAFEARRAY** Image, VARIANT_BOOL* Success) {
     if (Image == nullptr) {
         return S_OK;
     }
-    controls::ReleaseSafeArrayOut(Image);
+    comserver::ReleaseSafeArrayOut(Image);
     if (window_ == nullptr) {
         return S_OK;
     }

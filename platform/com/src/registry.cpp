@@ -60,8 +60,10 @@ constexpr std::string_view rootName(size_t root) {
     return root == 0 ? "HKEY_CLASSES_ROOT" : "HKEY_CURRENT_USER";
 }
 
+constexpr const char* kRootFiles[kRootCount] = {"classes_root.reg", "current_user.reg"};
+
 constexpr const char* rootFileName(size_t root) {
-    return root == 0 ? "classes_root.reg" : "current_user.reg";
+    return kRootFiles[root];
 }
 
 // ---- names and the key tree -------------------------------------------------------------
@@ -482,9 +484,11 @@ bool readAll(int fd, off_t size, std::string& text) {
     return true;
 }
 
+// A registry file that is not a regular file (a FIFO, a device, a folder) counts as damaged:
+// it is opened without waiting for a writer and never read.
 LoadedFile loadFile(const std::string& file, size_t root) {
     LoadedFile loaded;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT) {
             loaded.stamp = stampOf(file);
@@ -494,8 +498,11 @@ LoadedFile loadFile(const std::string& file, size_t root) {
     }
     struct stat st {};
     std::string text;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         loaded.state = FileState::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        loaded.stamp = stampOf(st);
+        loaded.state = FileState::Corrupt;
     } else {
         loaded.stamp = stampOf(st);
         if (st.st_size > kMaxFileSize) {
@@ -550,8 +557,33 @@ void syncFolder(const std::filesystem::path& dir) {
     }
 }
 
+// The temporary files replaceFile makes: the root file's name, ".tmp-" and six characters.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryUniqueLength = 6;
+
+bool isTemporaryOf(std::string_view name, std::string_view rootFile) {
+    return name.size() == rootFile.size() + kTemporaryMark.size() + kTemporaryUniqueLength &&
+           name.starts_with(rootFile) && name.substr(rootFile.size()).starts_with(kTemporaryMark);
+}
+
+// Removes the temporary files of writers that died before their rename. Temporaries are
+// only made under the folder lock, so while the caller holds it every one that exists is
+// stale.
+void removeStaleTemporaries(const std::filesystem::path& dir) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename().string();
+        const bool temporary =
+            std::any_of(std::begin(kRootFiles), std::end(kRootFiles),
+                        [&](const char* root) { return isTemporaryOf(name, root); });
+        if (temporary && entry.is_regular_file(error) && !entry.is_symlink(error)) {
+            ::unlink(entry.path().c_str());
+        }
+    }
+}
+
 bool replaceFile(const std::filesystem::path& dir, const std::string& file, std::string_view text) {
-    std::string temporary = file + ".XXXXXX";
+    std::string temporary = file + std::string(kTemporaryMark) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -689,6 +721,7 @@ LONG modify(size_t root, const Change& change) {
     if (!lock.held()) {
         return ERROR_CANTWRITE;
     }
+    removeStaleTemporaries(dir);
     // Always reload under the lock: another process may have replaced the file within the
     // resolution of the file times, with an inode number that happens to be reused.
     RootCache& cache = cacheFor(root, filePathOf(dir, root));

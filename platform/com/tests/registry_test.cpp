@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -410,6 +412,91 @@ TEST_F(Registry, EveryKindOfDamageReadsAsEmpty) {
         EXPECT_FALSE(reg::keyExists(HKEY_CURRENT_USER, "X"));
         EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     }
+}
+
+// Runs body in a child process that may take at most ten seconds; its exit status, or -1
+// when it was killed (a hang ends by the alarm).
+int runInChild(const std::function<bool()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(10);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+bool isFifo(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// A FIFO in place of a registry file is a damaged file: read at once as empty, kept aside
+// by the next write to its root; the other root's file works on.
+TEST_F(Registry, FifoInPlaceOfAFileReadsAsEmptyWithoutWaiting) {
+    const fs::path classesFile = reg::folder() / "classes_root.reg";
+    ASSERT_EQ(::mkfifo(userFile().c_str(), 0600), 0);
+    const int status = runInChild([&] {
+        testing::internal::CaptureStderr();
+        const bool read = !reg::keyExists(HKEY_CURRENT_USER, "Software") &&
+                          reg::subkeys(HKEY_CURRENT_USER, "").empty();
+        const bool otherRoot = reg::setString(HKEY_CLASSES_ROOT, "Other", "v", "1");
+        const bool written = reg::setString(HKEY_CURRENT_USER, "Fresh", "v", "2");
+        testing::internal::GetCapturedStderr();
+        return read && otherRoot && written;
+    });
+    EXPECT_EQ(status, 0) << "-1: the child waited on the FIFO";
+    EXPECT_TRUE(isFifo(userFile().string() + ".corrupt"));
+    reg::discardCache();
+    EXPECT_EQ(reg::getString(HKEY_CURRENT_USER, "Fresh", "v"), "2");
+    EXPECT_EQ(reg::getString(HKEY_CLASSES_ROOT, "Other", "v"), "1");
+    fs::remove(classesFile);
+}
+
+std::vector<std::string> temporaries() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(reg::folder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp-") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Writers killed between creating their temporary file and renaming it leave it behind;
+// the next writer, holding the folder lock, removes every such file of either root and
+// nothing else.
+TEST_F(Registry, NextWriterRemovesTheTemporariesOfKilledWriters) {
+    const fs::path other = reg::folder() / "current_user.reg.backup";
+    for (const char* name : {"current_user.reg.tmp-AbC123", "classes_root.reg.tmp-zz99ZZ"}) {
+        writeText(reg::folder() / name, "left by a killed writer");
+    }
+    writeText(other, "kept");
+    ASSERT_TRUE(reg::setString(HKEY_CURRENT_USER, "After", "v", "x"));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(other));
+    fs::remove(other);
+
+    for (int round = 0; round < 20; ++round) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int k = 0;; ++k) {
+                reg::setDword(HKEY_CURRENT_USER, "Killed", "n", static_cast<uint32_t>(k));
+            }
+        }
+        ::usleep(static_cast<useconds_t>(2000 + 500 * round));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    reg::discardCache();
+    ASSERT_TRUE(reg::setString(HKEY_CURRENT_USER, "After", "v", "y"));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    EXPECT_TRUE(reg::getDword(HKEY_CURRENT_USER, "Killed", "n").has_value());
 }
 
 TEST_F(Registry, FolderAndFilesArePrivate) {

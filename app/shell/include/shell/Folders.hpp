@@ -16,6 +16,7 @@ enum SpecialFolder : int {
 
 // Every folder ends in "/" except LibsFolder; ReportsFile is a file name.
 struct AppFolders {
+    QString ProgramFolder;  // the folder holding the executable, without a trailing "/"
     QString AppDataFolder;
     QString TempFolder;
     QString SkinFolder;

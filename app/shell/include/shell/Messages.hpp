@@ -3,6 +3,7 @@
 // the messages and answers for the user.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 namespace shell {
@@ -37,7 +38,13 @@ int ShowMessageBox(const QString& message, int buttons, const QString& title, in
 
 // Replaces the real boxes (nullptr restores them). The presenter is not owned.
 void SetMessagePresenter(MessagePresenter* presenter);
-// The presenter that shows the real boxes.
+// The presenter that shows the real boxes: a standard message box and frmMsgBox.
 MessagePresenter& StandardMessagePresenter();
+
+// The message form's colours: the system's button face and button text colours, set once
+// by the main window at load.
+void InitMessageBoxColors();
+QColor MessageBoxBackColor();
+QColor MessageBoxTextColor();
 
 }  // namespace shell

@@ -11,7 +11,8 @@ struct ProductConstants {
     QString SettingsKey;
     QString UpdateUrlTemplate;
     QString SendReportUrl;
-    QString Version;  // "major.minor"
+    QString SiteAddress;  // the maker's web address, shown in the about box
+    QString Version;      // "major.minor"
     int VersionMajor = 0;
     int VersionMinor = 0;
 };

@@ -25,7 +25,8 @@ struct WriterSettings {
 };
 
 // The file bytes of image in the format; empty when the image is not valid or the format
-// cannot hold it (GIF, TGA, PCX: at most 65535 pixels a side; WMF: 32767).
+// cannot hold it (GIF, TGA: at most 65535 pixels a side; PCX: 65534 wide, 65535 high;
+// WMF: 32767).
 std::optional<std::vector<uint8_t>> encode(Format format, const Image& image,
                                            const WriterSettings& settings);
 

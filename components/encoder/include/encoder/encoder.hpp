@@ -30,6 +30,11 @@ inline constexpr std::int64_t kMaxFrames = 1'000'000;
 inline constexpr std::int32_t kMaxSide = 16384;
 inline constexpr std::int64_t kMaxPixels = std::int64_t{8192} * 8192;
 inline constexpr std::int64_t kMaxBitmapBytes = std::int64_t{1} << 30;
+// Caps on the output frames a run plans from its rates: each input bitmap is shown in at
+// most a minute's frames at the highest output rate (1000 per second), and a run writes at
+// most kMaxOutputFrames frames in all.
+inline constexpr std::int64_t kMaxOutputFramesPerBitmap = 60'000;
+inline constexpr std::int64_t kMaxOutputFrames = 10'000'000;
 
 struct InputSource {
     FramePattern pattern;

@@ -10,12 +10,12 @@
 #include <memory>
 #include <new>
 
+#include "comlite-server/connection_point.hpp"
+#include "comlite-server/module.hpp"
 #include "comlite/interfaces.hpp"
 #include "comlite/typeinfo.hpp"
-#include "controls/connection_point.hpp"
 #include "controls/control_info.hpp"
 #include "controls/design_frame.hpp"
-#include "controls/module.hpp"
 #include "controls/persistence.hpp"
 
 namespace controls {
@@ -42,10 +42,10 @@ class Control : public Interface,
                       ? pixelsToHimetric(kDesignWidthPixels, kDesignHeightPixels)
                       : kDefaultExtent) {
         if (const com::InterfaceInfo* events = Derived::classInfo().events) {
-            connectionPoint_ = std::make_unique<ConnectionPoint>(
+            connectionPoint_ = std::make_unique<comserver::ConnectionPoint>(
                 outer_, static_cast<IConnectionPointContainer*>(this), events->iid);
         }
-        module::objectCreated();
+        comserver::module::objectCreated();
     }
     virtual ~Control() {
         if (clientSite_ != nullptr) {
@@ -54,7 +54,7 @@ class Control : public Interface,
         if (viewSink_ != nullptr) {
             viewSink_->Release();
         }
-        module::objectDestroyed();
+        comserver::module::objectDestroyed();
     }
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -344,10 +344,10 @@ class Control : public Interface,
 
     // ---- IConnectionPointContainer ----------------------------------------------------
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override {
-        return enumConnectionPoints(points);
+        return comserver::enumConnectionPoints(points);
     }
     HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-        return findConnectionPoint(connectionPoint_.get(), iid, point);
+        return comserver::findConnectionPoint(connectionPoint_.get(), iid, point);
     }
 
     // ---- hooks for the control class --------------------------------------------------
@@ -365,7 +365,7 @@ class Control : public Interface,
   protected:
     const SIZEL& extent() const { return extent_; }
     IDispatch* dispatch() { return static_cast<Interface*>(this); }
-    ConnectionPoint* events() { return connectionPoint_.get(); }
+    comserver::ConnectionPoint* events() { return connectionPoint_.get(); }
 
   private:
     static constexpr OLECHAR kContentsStream[] = u"Contents";
@@ -440,7 +440,7 @@ class Control : public Interface,
     IUnknown* viewSink_ = nullptr;
     DWORD viewAspects_ = 0;
     DWORD viewFlags_ = 0;
-    std::unique_ptr<ConnectionPoint> connectionPoint_;
+    std::unique_ptr<comserver::ConnectionPoint> connectionPoint_;
 };
 
 }  // namespace controls

@@ -8,9 +8,6 @@
 
 namespace controls {
 
-// Full path of the library file that holds this code.
-std::string currentModulePath();
-
 HRESULT registerServer(const ControlClassInfo& info, const std::string& modulePath);
 HRESULT unregisterServer(const ControlClassInfo& info);
 

@@ -1,0 +1,137 @@
+// The program's main window: the preview player, the frame range, the effects panel, the
+// output settings and the convert button, plus the objects it hosts (the image controls,
+// the codec and the video encoder). Every control carries its name as objectName; element i
+// of a control array is "Name_i".
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+#include "mainwindow/HostedObjects.hpp"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+
+namespace shell {
+class PopupControl;
+class UpDown;
+}  // namespace shell
+
+namespace mainwindow {
+
+inline constexpr int kOutputOptionCount = 10;     // Combo_OutputFile_0 .. _9
+inline constexpr int kOutputTitleTableSize = 20;  // lbl_OutputFileTitle_0 .. _19, with gaps
+inline constexpr int kEffectButtonCount = 4;      // Cmd_Effects_0 .. _3
+inline constexpr int kMenuItemCount = 6;          // mnuMenu_0 .. _5, separators included
+
+class frmMain : public QWidget, public HostedEventHandler {
+  public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The window's load: creates the hosted objects, applies the skin, sets up the
+    // controls and switches to the nothing-loaded state. False (after a message) when a
+    // hosted class cannot be created; the program then ends.
+    bool Form_Load();
+
+    HostedObjects& hosted() { return hosted_; }
+
+    // ---- events of the hosted encoder and logger ----------------------------------------
+    void FFEncoder1_Progress(int32_t frames, int64_t done, int64_t total) override;
+    void FFEncoder1_Status(int32_t code, int32_t frames, bool isError,
+                           const QString& message) override;
+    void FFLogger1_Log(int32_t level, const QString& source, const QString& text) override;
+
+    // ---- the header: open, recommend, menu ----------------------------------------------
+    QPushButton* Cmd_OpenGif = nullptr;
+    std::array<QToolButton*, 2> Cmd_Recommend{};
+    QToolButton* Cmd_Menu = nullptr;
+    QMenu* mnuMenus = nullptr;
+    // "Help", separator, "Corvalent Home Page", "Check for Updates...", separator, "About..."
+    std::array<QAction*, kMenuItemCount> mnuMenu{};
+
+    // ---- preview and player ------------------------------------------------------------
+    QWidget* ImageView1Placeholder = nullptr;  // objectName "ImageView1": hosts the view control
+    QLabel* Pic_DragDrop = nullptr;
+    QSlider* Scroll_Player = nullptr;
+    std::array<QToolButton*, 2> Cmd_PlayerPanel{};  // Play over Stop, in one place
+    QLabel* lbl_PlayTime = nullptr;
+
+    // ---- trim ------------------------------------------------------------------------------
+    QComboBox* Cmb_Trim = nullptr;
+    shell::UpDown* SpinBegin = nullptr;
+    QLineEdit* Txt_BeginFrame = nullptr;
+    shell::UpDown* SpinEnd = nullptr;
+    QLineEdit* Txt_EndFrame = nullptr;
+    QLabel* lbl_TrimTotal = nullptr;
+
+    // ---- effects --------------------------------------------------------------------------
+    std::array<QToolButton*, 9> ButtonIcon{};
+    std::array<QSlider*, 9> Slider_EffectValue{};
+    std::array<QLabel*, 9> lbl_EffectValue{};
+    std::array<QToolButton*, 9> Cmd_ResetVol{};
+    // "Reset All", then the checkable "Invert", "Flip V", "Flip H".
+    std::array<QToolButton*, kEffectButtonCount> Cmd_Effects{};
+
+    // ---- output settings -------------------------------------------------------------------
+    QTabWidget* TabControl1 = nullptr;
+    QComboBox* Cmb_OutputFormat = nullptr;
+    QComboBox* Cmd_OutputPreset = nullptr;  // the preset list
+    std::array<QComboBox*, kOutputOptionCount> Combo_OutputFile{};
+    // Null where the array has no label.
+    std::array<QLabel*, kOutputTitleTableSize> lbl_OutputFileTitle{};
+    QLineEdit* Txt_OutputVideoWidth = nullptr;
+    shell::UpDown* UpDown_OutputVideoWidth = nullptr;
+    QLineEdit* Txt_OutputVideoHeight = nullptr;
+    shell::UpDown* UpDown_OutputVideoHeight = nullptr;
+    QLineEdit* Txt_OutputVideoBitrate = nullptr;
+    shell::UpDown* UpDown_OutputVideoBitrate = nullptr;
+    QLineEdit* Txt_OutputPath = nullptr;
+    QPushButton* Cmd_OutputFolder = nullptr;
+    QToolButton* Cmd_OpenFolder = nullptr;
+
+    // ---- conversion ------------------------------------------------------------------------
+    QProgressBar* ProgressBar = nullptr;
+    QPushButton* Cmd_Convert = nullptr;
+
+    // ---- hidden helpers -----------------------------------------------------------------
+    QTreeWidget* ListView_Preset = nullptr;
+    QTreeWidget* ListView_VideoFormatDetails = nullptr;
+    QTreeWidget* ListView_AudioFormatDetails = nullptr;
+    shell::PopupControl* PopupControl_Splash = nullptr;
+    shell::PopupControl* PopupControl_Tag = nullptr;
+    QLineEdit* TxtCommand_Temp = nullptr;
+    QLineEdit* TxtCommand_FirstTime = nullptr;
+    QLineEdit* TxtCommand_LoadingTime = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QListWidget* List_DragDrop = nullptr;
+    QListWidget* List_DragTotalFile = nullptr;
+
+    // ---- timers (all stopped until the handlers start them) --------------------------------
+    QTimer* Timer_StartUp = nullptr;        // 300 ms, once
+    QTimer* Timer_Tags = nullptr;           // 200 ms, once
+    QTimer* Timer_CheckMoveForm = nullptr;  // 50 ms
+    QTimer* Timer_Player = nullptr;         // 10 ms
+
+  private:
+    HostedObjects hosted_;
+};
+
+// Makes the main window and runs its load; null when the load failed (the user has been
+// told why). The caller shows the window and owns it.
+QWidget* CreateMainWindow();
+
+}  // namespace mainwindow

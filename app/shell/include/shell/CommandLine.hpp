@@ -1,0 +1,46 @@
+// The command line and the files it names: the arguments after the program path, the
+// supported file types, and the opener that both the command line and a second instance
+// use.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace shell {
+
+class MainWindowPort;
+
+// The arguments after the program path, their number and the program path itself; filled
+// at start-up and cleared once the first argument has been opened.
+extern QStringList CommandArgs;
+extern int CommandArgCount;
+extern QString CommandExePath;
+
+// The extensions the program opens, lower-case words each enclosed in "|".
+extern QString SupportedExtensions;
+
+// Splits the process's arguments (QCoreApplication::arguments()) into the program path
+// and the arguments after it; returns their number. Args is emptied first.
+int GetCommandArgs(QStringList& args, QString& exePath);
+// The same over a given argument list whose first word is the program path.
+int GetCommandArgs(const QStringList& words, QStringList& args, QString& exePath);
+
+// The text after the last "." of the path's last component; empty when there is none.
+QString GetExtensionName(const QString& path);
+// The last component without its extension.
+QString GetBaseName(const QString& path);
+// True when the path's extension is listed in SupportedExtensions, ignoring case.
+bool IsSupportedFile(const QString& path);
+
+// Opens a file named on the command line or handed over by a second instance. Does
+// nothing while a conversion runs or the window is disabled; otherwise opens a supported
+// file or says that the type cannot be opened, and then clears the command-line globals.
+void OpenCommandFile(MainWindowPort& window, const QString& path);
+
+// Brings the window to the front (True) or lets other windows above it again (False);
+// returns 1 when the window was raised, 0 otherwise.
+int SetTopMost(QWidget* window, bool topMost);
+
+}  // namespace shell

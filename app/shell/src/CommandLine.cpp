@@ -1,0 +1,96 @@
+#include "shell/CommandLine.hpp"
+
+#include "shell/MainWindowPort.hpp"
+#include "shell/Messages.hpp"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace shell {
+
+QStringList CommandArgs;
+int CommandArgCount = 0;
+QString CommandExePath;
+QString SupportedExtensions = QStringLiteral("|gif|");
+
+int GetCommandArgs(QStringList& args, QString& exePath) {
+    return GetCommandArgs(QCoreApplication::arguments(), args, exePath);
+}
+
+int GetCommandArgs(const QStringList& words, QStringList& args, QString& exePath) {
+    args.clear();
+    if (words.isEmpty()) {
+        return 0;
+    }
+    exePath = words.first();
+    args = words.mid(1);
+    return static_cast<int>(args.size());
+}
+
+namespace {
+
+QString LastComponent(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace
+
+QString GetExtensionName(const QString& path) {
+    const QString name = LastComponent(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString GetBaseName(const QString& path) {
+    const QString name = LastComponent(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool IsSupportedFile(const QString& path) {
+    const QString extension = GetExtensionName(path).toLower();
+    return !extension.isEmpty() &&
+           SupportedExtensions.contains(QLatin1Char('|') + extension + QLatin1Char('|'),
+                                        Qt::CaseInsensitive);
+}
+
+void OpenCommandFile(MainWindowPort& window, const QString& path) {
+    if (window.isConverting() || !window.isEnabled()) {
+        return;
+    }
+    QString unquoted = path;
+    unquoted.remove(QLatin1Char('"'));
+    if (IsSupportedFile(unquoted)) {
+        window.openGif(unquoted);
+    } else {
+        ShowMessage(QStringLiteral("Plase check if the file format supported and listed in our "
+                                   "website.\r\n\r\nThank you."),
+                    kStyleExclamation, QStringLiteral("Can not open file"));
+    }
+    CommandArgCount = 0;
+    CommandArgs.clear();
+    CommandExePath.clear();
+}
+
+int SetTopMost(QWidget* window, bool topMost) {
+    if (window == nullptr) {
+        return 0;
+    }
+    if (topMost) {
+        window->raise();
+        window->activateWindow();
+        return 1;
+    }
+    // Raising is enough to come to the front; a window that was made to stay on top by
+    // other means gives that up here.
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        const bool visible = window->isVisible();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        if (visible) {
+            window->show();
+        }
+    }
+    return 0;
+}
+
+}  // namespace shell

@@ -1,0 +1,96 @@
+#include "shell/Startup.hpp"
+#include "shell/Folders.hpp"
+#include "shell/ProductConstants.hpp"
+
+#include "qt_application.hpp"
+#include "shell_fakes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+class StartupTest : public shell_test::ApplicationTest {
+  protected:
+    void SetUp() override {
+        quarvo_test::EnsureApplication();
+        qputenv("XDG_DATA_HOME", (dir_.path() + "/data").toUtf8());
+        shell::Folders() = {};
+    }
+    static QWidget* MakeMainWindow() {
+        auto* window = new QWidget;
+        window->setObjectName("frmMain");
+        return window;
+    }
+    QTemporaryDir dir_;
+    shell_test::RecordingMessages messages_;
+    shell_test::ScopedMessages scoped_{messages_};
+};
+
+TEST_F(StartupTest, StartsWithConstantsFoldersAndAShownMainWindow) {
+    shell::MutableAppConstants() = {};
+    const std::unique_ptr<QWidget> window(shell::StartProgram("/opt/plumrose", MakeMainWindow));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), "frmMain");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(shell::AppConstants().AppName, "Plumrose");
+    EXPECT_EQ(shell::Folders().SkinFolder, "/opt/plumrose/Skin/");
+    EXPECT_EQ(shell::Folders().TempFolder, dir_.path() + "/data/Corvalent/Tessaly/Temp/");
+    EXPECT_TRUE(messages_.messages.isEmpty());
+}
+
+TEST_F(StartupTest, UnusableDataFolderIsReportedAndStartGoesOn) {
+    QFile blocker(dir_.path() + "/data");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const std::unique_ptr<QWidget> window(shell::StartProgram("/opt/plumrose", MakeMainWindow));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(messages_.titles(), QStringList{"Folders"});
+    EXPECT_EQ(messages_.messages[0].style, 48);
+}
+
+TEST_F(StartupTest, FailedStartShowsTheSorryMessage) {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    shell_test::WhenModalShown([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->close();
+    });
+    const auto failingLoad = []() -> QWidget* { throw std::runtime_error("missing resource"); };
+    EXPECT_EQ(shell::StartProgram("/opt/plumrose", failingLoad), nullptr);
+    EXPECT_EQ(title, "Sorry!");
+    EXPECT_EQ(text,
+              "Missing or corrupted resource files.\n"
+              "Please re-install the program to solve this problem.");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_TRUE(messages_.messages.isEmpty());  // a standard box, not the program's messages
+}
+
+TEST_F(StartupTest, WindowWhoseLoadFailedEndsTheStartWithoutASecondMessage) {
+    bool boxShown = false;
+    QTimer closer;  // closes a box that should not be there, so the test cannot hang
+    QObject::connect(&closer, &QTimer::timeout, [&boxShown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            boxShown = true;
+            modal->close();
+        }
+    });
+    closer.start(10);
+    EXPECT_EQ(shell::StartProgram("/opt/plumrose", [] { return nullptr; }), nullptr);
+    EXPECT_FALSE(boxShown);
+}
+
+}  // namespace
