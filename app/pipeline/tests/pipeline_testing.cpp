@@ -207,10 +207,3 @@ IDispatch* CreateObject(const CLSID& clsid) {
 }
 
 }  // namespace pipeline_testing
-
-// fontconfig keeps a cache that it never frees; the leak checker of a sanitizer build is told
-// so. Everything else it finds is reported.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
