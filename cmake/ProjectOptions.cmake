@@ -34,8 +34,9 @@ if(QUARVO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
     if(CMAKE_C_COMPILER_ID STREQUAL "Clang")
-        # A C program that loads the C++ libraries needs clang's C++ sanitizer runtime too.
-        add_link_options($<$<LINK_LANGUAGE:C>:-fsanitize-link-c++-runtime>)
+        # A C program that loads the C++ libraries needs clang's C++ sanitizer runtime, and
+        # the C++ library that runtime uses.
+        add_link_options("$<$<LINK_LANGUAGE:C>:-fsanitize-link-c++-runtime;-lstdc++>")
     endif()
 endif()
 
