@@ -198,6 +198,24 @@ TEST_F(ConversionRunTest, StopDuringTheFramesEndsTheRunWithoutEncoding) {
     EXPECT_TRUE(form->Cmd_OpenGif->isEnabled());
 }
 
+TEST_F(ConversionRunTest, StopDuringTheEncodingEndsTheRunWithoutTheCompletionDialog) {
+    prepare("chi.gif", 1, 31, kFormatMp4);
+    bool stopped = false;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (!stopped && value > 0 && form->ProgressBar->maximum() == 100 && form->IsConverting()) {
+            stopped = true;
+            QTimer::singleShot(0, form->Cmd_Convert, &QPushButton::click);
+        }
+    });
+    convert();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(mainwindow::AbortRequested);
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    EXPECT_TRUE(tempBitmaps().isEmpty());
+}
+
 TEST_F(ConversionRunTest, AFrameThatCannotBeWrittenStopsTheRunWithOneMessage) {
     prepare("chi.gif", 5, 7, kFormatPng);
     ASSERT_TRUE(QDir().mkpath(outputFolder() + "6.PNG"));  // a folder where the file should go
