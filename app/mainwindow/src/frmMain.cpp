@@ -15,7 +15,9 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     ConnectOutputPanelHandlers();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    DisconnectHandlers();
+}
 
 bool frmMain::Form_Load() {
     if (const std::optional<QString> failure = hosted_.create(ImageView1Placeholder, *this)) {

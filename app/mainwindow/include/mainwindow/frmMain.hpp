@@ -182,6 +182,7 @@ class frmMain : public QWidget, public HostedEventHandler {
     void ConnectPreviewHandlers();
     void ConnectRunHandlers();
     void ConnectOutputPanelHandlers();
+    void DisconnectHandlers();
     void SetTrimTotal(int32_t count);
     void FollowTrimBounds();
     void WriteBackOptions();
