@@ -216,6 +216,19 @@ TEST_F(ConversionRunTest, StopDuringTheEncodingEndsTheRunWithoutTheCompletionDia
     EXPECT_TRUE(tempBitmaps().isEmpty());
 }
 
+TEST_F(ConversionRunTest, AMaximisedOrMinimisedWindowGetsNoCompletionDialog) {
+    prepare("dispose_none.gif", 1, 2, kFormatPng);
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        form->setWindowState(state);
+        convert();
+        EXPECT_EQ(outputFiles(), QStringList({"1.PNG", "2.PNG"}));
+        EXPECT_TRUE(dialogsShown.isEmpty()) << state;
+    }
+    form->setWindowState(Qt::WindowNoState);
+    convert();
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+}
+
 TEST_F(ConversionRunTest, AFrameThatCannotBeWrittenStopsTheRunWithOneMessage) {
     prepare("chi.gif", 5, 7, kFormatPng);
     ASSERT_TRUE(QDir().mkpath(outputFolder() + "6.PNG"));  // a folder where the file should go
