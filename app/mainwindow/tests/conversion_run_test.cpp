@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUrl>
 
 #include "mainwindow/MainWindowPort.hpp"
@@ -124,6 +125,29 @@ TEST_F(ConversionRunTest, AnImageSequenceWritesTheKeptFramesUnderTheirNumbers) {
     }
     // The preview is back on frame 1.
     EXPECT_EQ(form->lbl_PlayTime->text(), "1 of 31");
+}
+
+TEST_F(ConversionRunTest, AnImageSequenceTakesTheOutputSizeAndTheEffects) {
+    prepare("dispose_none.gif", 1, 1, kFormatPng);
+    const int size = form->Combo_OutputFile[1]->findText("160 x 120");
+    ASSERT_GE(size, 0);
+    form->Combo_OutputFile[1]->setCurrentIndex(size);
+    form->Cmd_Effects[1]->click();  // Invert
+    convert();
+    QString facts;
+    ASSERT_TRUE(RunTool("identify", {"-format", "%w %h", outputFolder() + "1.PNG"}, &facts));
+    EXPECT_EQ(facts, "160 120");
+    // The frame inverted: its mean against ImageMagick's negated frame 1 at that size.
+    EXPECT_EQ(pipeline::Gif().Effects.Width, 100) << "the GIF's size again after the run";
+    const QString reference = work.path() + "/reference.png";
+    ASSERT_TRUE(RunTool(
+        "convert", {TestGif("dispose_none.gif") + "[0]", "-background", "black", "-alpha", "remove",
+                    "-alpha", "off", "-negate", "-resize", "160x120!", reference}));
+    QString ours;
+    QString theirs;
+    ASSERT_TRUE(RunTool("identify", {"-format", "%[fx:mean]", outputFolder() + "1.PNG"}, &ours));
+    ASSERT_TRUE(RunTool("identify", {"-format", "%[fx:mean]", reference}, &theirs));
+    EXPECT_NEAR(ours.toDouble(), theirs.toDouble(), 0.02);
 }
 
 TEST_F(ConversionRunTest, AVideoRunEncodesTheKeptFramesAndASecondRunGetsANewName) {
