@@ -10,9 +10,14 @@ namespace mainwindow {
 
 frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     BuildMainForm(*this);
+    ConnectPreviewHandlers();
+    ConnectRunHandlers();
+    ConnectOutputPanelHandlers();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    DisconnectHandlers();
+}
 
 bool frmMain::Form_Load() {
     if (const std::optional<QString> failure = hosted_.create(ImageView1Placeholder, *this)) {
@@ -20,6 +25,7 @@ bool frmMain::Form_Load() {
                            QStringLiteral("Error in loading..."));
         return false;
     }
+    ConnectPipeline();
     setWindowTitle(shell::AppConstants().AppName);
     ApplySkin(*this);
     SetupMainControls(*this);
@@ -27,13 +33,6 @@ bool frmMain::Form_Load() {
     SetControlsState(*this, kModeNothingLoaded, false);
     return true;
 }
-
-// The conversion run fills in the encoder's and the logger's handlers.
-void frmMain::FFEncoder1_Progress(int32_t, int64_t, int64_t) {}
-
-void frmMain::FFEncoder1_Status(int32_t, int32_t, bool, const QString&) {}
-
-void frmMain::FFLogger1_Log(int32_t, const QString&, const QString&) {}
 
 QWidget* CreateMainWindow() {
     auto* form = new frmMain;

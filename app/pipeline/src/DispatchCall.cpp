@@ -109,6 +109,11 @@ void CallVoid(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args)
     VariantClear(&result);
 }
 
+VARIANT GetProperty(IDispatch* object, DISPID id) {
+    DISPPARAMS params{nullptr, nullptr, 0, 0};
+    return Invoke(object, id, DISPATCH_PROPERTYGET, params);
+}
+
 void PutProperty(IDispatch* object, DISPID id, VARIANT value) {
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params{&value, &named, 1, 1};

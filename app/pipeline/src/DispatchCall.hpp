@@ -37,6 +37,8 @@ VARIANT ArrayRef(SAFEARRAY** slot);
 VARIANT Call(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args);
 // Calls a member whose result is not used.
 void CallVoid(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args = {});
+// A property's value; the caller owns it (VariantClear).
+VARIANT GetProperty(IDispatch* object, DISPID id);
 void PutProperty(IDispatch* object, DISPID id, VARIANT value);
 
 // A result read as a 32-bit number; raises when it cannot be one.

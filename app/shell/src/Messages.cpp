@@ -18,6 +18,7 @@ constexpr OLE_COLOR kSystemButtonText = 0x80000012;
 
 QColor g_backColor;
 QColor g_textColor;
+int g_messagesShown = 0;
 
 QColor SystemColor(OLE_COLOR color) {
     COLORREF rgb = 0;
@@ -89,6 +90,7 @@ void SetMessagePresenter(MessagePresenter* presenter) {
 }
 
 int ShowMessage(const QString& text, int style, const QString& title) {
+    ++g_messagesShown;
     try {
         return PresenterSeam().current().showMessage(text, style, title);
     } catch (...) {
@@ -97,7 +99,12 @@ int ShowMessage(const QString& text, int style, const QString& title) {
 }
 
 int ShowMessageBox(const QString& message, int buttons, const QString& title, int iconIndex) {
+    ++g_messagesShown;
     return PresenterSeam().current().showMessageBox(message, buttons, title, iconIndex);
+}
+
+int MessagesShown() {
+    return g_messagesShown;
 }
 
 void InitMessageBoxColors() {

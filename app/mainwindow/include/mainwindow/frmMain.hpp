@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 
 #include "mainwindow/HostedObjects.hpp"
 
@@ -125,6 +126,72 @@ class frmMain : public QWidget, public HostedEventHandler {
     QTimer* Timer_Tags = nullptr;           // 200 ms, once
     QTimer* Timer_CheckMoveForm = nullptr;  // 50 ms
     QTimer* Timer_Player = nullptr;         // 10 ms
+
+    // ==== the window at work: preview, conversion run, output panel ======================
+    // Handlers of frmMain. Code that sets a widget's value never relies on Qt's signal to
+    // reach a handler: it sets the value with the widget's signals blocked and calls the
+    // handler itself where the window's logic wants it to run, so every handler runs once per
+    // action. The widgets' signals reach the handlers only for the user's own changes, except
+    // in the output panel, whose cascades run on the signals (see OutputPanelHandlers.cpp).
+
+    // ---- preview, trim and effects (PreviewHandlers.cpp) --------------------------------
+    // Opens a GIF file into the window: counts and shows it, resets the trim range, the output
+    // size and the effects. A file that cannot be opened leaves the window as it was.
+    void OpenGIF(const QString& path);
+    void Cmd_OpenGif_Click();
+    void Cmb_Trim_Click();
+    void UpdateTrimRange();
+    void Cmd_PlayerPanel_Click(int index);  // 0 Play, 1 Stop (and rewind)
+    void Timer_Player_Timer();
+    void Scroll_Player_Scroll();
+    void Scroll_Player_Change();
+    void Slider_EffectValue_Change(int index);
+    void Cmd_ResetVol_Click(int index);
+    void Cmd_Effects_Click(int index);  // 0 Reset All, 1 Invert, 2 Flip V, 3 Flip H
+    bool ResettingAllEffects = false;
+
+    // ---- conversion run (ConversionRun.cpp) ---------------------------------------------
+    // Starts a run ("Convert Now") or stops the running one (" Stop").
+    void Cmd_Convert_Click();
+    // True while a run is in progress: the convert button does not read "Convert Now".
+    bool IsConverting() const;
+
+    // ---- output settings panel (OutputPanelHandlers.cpp) --------------------------------
+    void Cmb_OutputFormat_Click();
+    void Cmd_OutputPreset_Click();
+    void Combo_OutputFile_Click(int index);
+    void SyncPresetRow(int16_t row);
+    void Txt_OutputVideoBitrate_Change();
+    void Txt_OutputVideoWidth_Change();
+    void Txt_OutputVideoHeight_Change();
+    void Txt_OutputVideoBitrate_LostFocus();
+    void Txt_OutputVideoWidth_LostFocus();
+    void Txt_OutputVideoHeight_LostFocus();
+    void UpDown_OutputVideoWidth_Change();
+    void UpDown_OutputVideoHeight_Change();
+    void Txt_OutputPath_LostFocus();
+    void Cmd_OutputFolder_Click();
+    void Cmd_OpenFolder_Click();
+    // Set by the window's load while it sets up the lists and reads "preset.xml": the option
+    // combos' clicks then do nothing.
+    bool FormLoading = false;
+
+  private:
+    // Hands the hosted objects and the frame caption to the frame pipeline.
+    void ConnectPipeline();
+    void ConnectPreviewHandlers();
+    void ConnectRunHandlers();
+    void ConnectOutputPanelHandlers();
+    void DisconnectHandlers();
+    void SetTrimTotal(int32_t count);
+    void FollowTrimBounds();
+    void WriteBackOptions();
+    void BoundNumberBox(QLineEdit* box, shell::UpDown* upDown);
+    void NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown);
+    void ShowRunProgress(int32_t done, bool videoRun);
+    void RunEncoder();
+    void EndRun(bool offerCompletion);
+    void StopRun();
 
   private:
     HostedObjects hosted_;

@@ -36,6 +36,10 @@ int ShowMessage(const QString& text, int style, const QString& title);
 // Shows the program's own message form; returns 5 (OK), 7 (Yes) or 4 (No).
 int ShowMessageBox(const QString& message, int buttons, const QString& title, int iconIndex);
 
+// How many messages ShowMessage and ShowMessageBox have shown since the program started: a
+// caller can tell whether a routine it called has already told the user about a failure.
+int MessagesShown();
+
 // Replaces the real boxes (nullptr restores them). The presenter is not owned.
 void SetMessagePresenter(MessagePresenter* presenter);
 // The presenter that shows the real boxes: a standard message box and frmMsgBox.

@@ -1,0 +1,429 @@
+// The conversion run: every kept frame through the frame pipeline, as the finished images of
+// an image sequence or as numbered bitmaps that the video encoder turns into one file, with
+// progress, stop, the encoder's events and the completion dialog.
+//
+// The run stays on the window's thread and lets pending events through after every frame,
+// so the Stop button, the progress bar and the preview keep working; the encoder raises its
+// progress and status events on this thread while its encode call runs.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <exception>
+
+#include "DispatchCall.hpp"
+#include "encoder/ActiveFFmpegControls.hpp"
+#include "mainwindow/ControlsState.hpp"
+#include "mainwindow/MainWindowPort.hpp"
+#include "mainwindow/RunState.hpp"
+#include "mainwindow/SkinSetup.hpp"
+#include "mainwindow/frmMain.hpp"
+#include "mainwindow/frmMsg.hpp"
+#include "pipeline/EncoderRun.hpp"
+#include "pipeline/FileNames.hpp"
+#include "pipeline/GIF_Mods.hpp"
+#include "pipeline/HostedControls.hpp"
+#include "pipeline/OutputControls.hpp"
+#include "pipeline/OutputFile_Mods.hpp"
+#include "pipeline/OutputFormats.hpp"
+#include "pipeline/RunTimeError.hpp"
+#include "pipeline/VideoArguments.hpp"
+#include "shell/CommandLine.hpp"
+#include "shell/Folders.hpp"
+#include "shell/IconSet.hpp"
+#include "shell/Messages.hpp"
+#include "shell/PopupControl.hpp"
+#include "shell/UpDown.hpp"
+
+namespace mainwindow {
+
+bool AbortRequested = false;
+QString LastOutputFile;
+
+namespace {
+
+namespace dispatch = pipeline::dispatch;
+namespace ff = activeffmpeg;
+
+const QString kConvertCaption = QStringLiteral("Convert Now");
+const QString kStopCaption = QStringLiteral(" Stop");
+constexpr int kStopButton = 1;
+
+// The writer code of an image-sequence word; -1 for any other word (a video format).
+int32_t ImageCodeOf(const QString& word) {
+    const pipeline::OutputFormat* format = pipeline::FindOutputFormat(word);
+    return format != nullptr ? format->imageCode : -1;
+}
+
+// A percentage as the bar shows it: rounded half to even, and never 100 before the end.
+QString PercentText(double percent, bool finished) {
+    double shown = std::nearbyint(percent);
+    if (!finished && shown >= 100.0) {
+        shown = 99.0;
+    }
+    return QString::number(static_cast<int>(shown)) + u'%';
+}
+
+void SetBarText(QProgressBar* bar, const QString& text) {
+    bar->setFormat(text);
+}
+
+double CounterValue(int64_t value) {
+    const auto bits = static_cast<uint64_t>(value);
+    return pipeline::Int64ToDouble(static_cast<uint32_t>(bits & 0xFFFFFFFFu),
+                                   static_cast<uint32_t>(bits >> 32));
+}
+
+QString LastEncoderError() {
+    VARIANT result = dispatch::GetProperty(pipeline::Hosted().encoder, ff::DISPID_LastError);
+    QString text;
+    if (result.vt == VT_BSTR && result.bstrVal != nullptr) {
+        text = QString::fromUtf16(result.bstrVal,
+                                  static_cast<qsizetype>(SysStringLen(result.bstrVal)));
+    }
+    VariantClear(&result);
+    return text;
+}
+
+bool EncoderReady() {
+    VARIANT result = dispatch::GetProperty(pipeline::Hosted().encoder, ff::DISPID_Ready);
+    const bool ready = result.vt == VT_BOOL && result.boolVal != VARIANT_FALSE;
+    VariantClear(&result);
+    return ready;
+}
+
+bool LoadEncoderLibraries() {
+    BSTR folder =
+        SysAllocString(reinterpret_cast<const OLECHAR*>(shell::Folders().LibsFolder.utf16()));
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_BSTR | VT_BYREF;
+    argument.pbstrVal = &folder;
+    bool loaded = false;
+    try {
+        VARIANT result =
+            dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_LoadLibraries, {argument});
+        loaded = result.vt == VT_BOOL && result.boolVal != VARIANT_FALSE;
+        VariantClear(&result);
+    } catch (...) {
+        SysFreeString(folder);
+        throw;
+    }
+    SysFreeString(folder);
+    return loaded;
+}
+
+void StopEncoder() {
+    dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_Stop, {dispatch::Boolean(false)});
+}
+
+}  // namespace
+
+void frmMain::ConnectRunHandlers() {
+    connect(Cmd_Convert, &QPushButton::clicked, this, [this] { Cmd_Convert_Click(); });
+}
+
+bool frmMain::IsConverting() const {
+    return Cmd_Convert->text().trimmed() != kConvertCaption;
+}
+
+void frmMain::StopRun() {
+    AbortRequested = true;
+    try {
+        StopEncoder();
+    } catch (const std::exception&) {
+        // Nothing is encoding: the frame loop sees the request.
+    }
+    QCoreApplication::processEvents();
+}
+
+void frmMain::Cmd_Convert_Click() {
+    const QString caption = Cmd_Convert->text().trimmed();
+    if (caption == QLatin1String("Stop")) {
+        StopRun();
+        return;
+    }
+    if (caption != kConvertCaption) {
+        return;
+    }
+    pipeline::GifGlobals& g = pipeline::Gif();
+    const int32_t rangeLength = SpinEnd->value() - SpinBegin->value() + 1;
+    try {
+        if (Timer_Player->isActive()) {
+            Cmd_PlayerPanel_Click(kStopButton);
+        }
+        setAcceptDrops(false);
+        QString folder = Txt_OutputPath->text();
+        if (!pipeline::EnsureOutputFolder(folder, Txt_OutputPath)) {
+            Txt_OutputPath->setSelection(0, static_cast<int>(Txt_OutputPath->text().size()));
+            Txt_OutputPath->setFocus();
+            EndRun(false);
+            return;
+        }
+        g.Effects.Height = UpDown_OutputVideoHeight->value();
+        g.Effects.Width = UpDown_OutputVideoWidth->value();
+        Cmd_Convert->setText(kStopCaption);
+        Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconStop));
+        ProgressBar->setMaximum(rangeLength);
+        ProgressBar->setMinimum(0);
+        ProgressBar->setValue(0);
+        SetBarText(ProgressBar, QStringLiteral("0%"));
+
+        int32_t n = 0;
+        LastOutputFile.clear();
+        AbortRequested = false;
+        bool videoRun = false;
+        SetControlsState(*this, kModeConverting, false);
+
+        const int32_t first = SpinBegin->value();
+        const int32_t last = SpinEnd->value();
+        for (int32_t i = first; i <= last; ++i) {
+            ++n;
+            const QString typeText = Combo_OutputFile[3]->currentText();
+            const int32_t imageCode = ImageCodeOf(typeText.trimmed());
+            const int messagesBefore = shell::MessagesShown();
+            bool saved = false;
+            if (imageCode >= 0) {
+                saved = pipeline::SaveGifFrame(
+                    g.CurrentGifPath, Txt_OutputPath->text() + QString::number(i) + u'.' + typeText,
+                    i, g.Effects, imageCode);
+            } else {
+                g.Effects.Width = g.GifWidth;
+                g.Effects.Height = g.GifHeight;
+                saved = pipeline::SaveGifFrame(
+                    g.CurrentGifPath,
+                    shell::Folders().TempFolder + QString::number(n) + QStringLiteral(".bmp"), i,
+                    g.Effects, pipeline::kImageBmp);
+                videoRun = true;
+            }
+            ShowRunProgress(n, videoRun);
+            if (!saved) {
+                // A frame that cannot be written ends the run: one message, no completion.
+                if (shell::MessagesShown() == messagesBefore) {
+                    shell::ShowMessage(QStringLiteral("Can't save this file!"),
+                                       shell::kStyleExclamation, QStringLiteral("Save"));
+                }
+                AbortRequested = true;
+            }
+            QCoreApplication::processEvents();
+            if (AbortRequested) {
+                break;
+            }
+        }
+        if (!AbortRequested && videoRun) {
+            RunEncoder();
+        }
+        EndRun(true);
+    } catch (const std::exception& error) {
+        pipeline::DeleteFrameFiles(1, rangeLength);
+        Cmd_Convert->setText(kConvertCaption);
+        Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
+        const auto* runTime = dynamic_cast<const pipeline::RunTimeError*>(&error);
+        shell::ShowMessage(
+            runTime != nullptr ? runTime->description() : QString::fromLocal8Bit(error.what()),
+            shell::kStyleCritical, QStringLiteral("Convert"));
+        SetControlsState(*this, kModeLoaded, true);
+        setAcceptDrops(true);
+    }
+}
+
+void frmMain::ShowRunProgress(int32_t done, bool videoRun) {
+    // The text goes first, so that the bar's change shows with its own text.
+    const int32_t total = ProgressBar->maximum();
+    const double percent = static_cast<double>(done) / total * 100.0;
+    // A video run still has its encoding ahead: its frames end at 99%.
+    SetBarText(ProgressBar, PercentText(percent, done >= total && !videoRun));
+    ProgressBar->setValue(done);
+}
+
+// The encoder steps; a failure before the encoder is reset goes to the run's own handler.
+void frmMain::RunEncoder() {
+    if (!EncoderReady() && !LoadEncoderLibraries()) {
+        shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
+        AbortRequested = true;
+    } else {
+        try {
+            QCoreApplication::processEvents();
+            StopEncoder();
+            pipeline::FinishEncoding();
+            AbortRequested = false;
+            ProgressBar->setMaximum(100);
+            ProgressBar->setMinimum(0);
+            ProgressBar->setValue(0);
+
+            const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
+            const QString options = pipeline::BuildVideoArguments(controls);
+            const pipeline::GifGlobals& g = pipeline::Gif();
+            const QString output = pipeline::MakeUniqueFileName(pipeline::BuildOutputPath(
+                Txt_OutputPath->text() + shell::GetBaseName(g.CurrentGifPath) +
+                    QStringLiteral(".gif"),
+                pipeline::OutputFormatWord()));
+            LastOutputFile = output;
+            QString rateText = Combo_OutputFile[2]->currentText();
+            const QString rate =
+                QStringLiteral("-r ") + rateText.remove(QStringLiteral("fps")).trimmed();
+            const QString pattern = pipeline::FrameInputPattern(shell::Folders().TempFolder);
+
+            const dispatch::Bstr patternText(pattern);
+            const dispatch::Bstr rateArgument(rate);
+            VARIANT opened =
+                dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_OpenInput,
+                               {dispatch::Text(patternText), dispatch::Text(rateArgument)});
+            LONG handle = dispatch::ResultAsInt32(opened);
+            if (handle < 0) {
+                const QString text =
+                    LastEncoderError().replace(QStringLiteral(": "), QStringLiteral("\r\n\r\n"));
+                shell::ShowMessage(text, shell::kStyleExclamation, QStringLiteral("Attention!"));
+                AbortRequested = true;
+            } else {
+                const dispatch::Bstr outputText(output);
+                const dispatch::Bstr optionsText(options);
+                VARIANT result =
+                    dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_OpenOutput,
+                                   {dispatch::Int32Ref(&handle), dispatch::Text(outputText),
+                                    dispatch::Text(optionsText)});
+                if (dispatch::ResultAsInt32(result) < 0) {
+                    dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_CloseInput,
+                                       {dispatch::Int32Ref(&handle)});
+                    shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
+                    AbortRequested = true;
+                }
+            }
+        } catch (const std::exception&) {
+            // The decision below still runs.
+        }
+    }
+    if (AbortRequested) {
+        pipeline::FinishEncoding();
+    } else {
+        try {
+            dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_Encode, {dispatch::Int32(0)});
+        } catch (const std::exception&) {
+            // The encoder has reported its end through its status event.
+        }
+    }
+}
+
+void frmMain::EndRun(bool offerCompletion) {
+    setAcceptDrops(true);
+    Cmd_Convert->setText(kConvertCaption);
+    Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
+    SetControlsState(*this, kModeLoaded, true);
+    pipeline::DeleteFrameFiles(1, SpinEnd->value() - SpinBegin->value() + 1);
+    pipeline::GifGlobals& g = pipeline::Gif();
+    g.CurrentFrameNumber = 1;
+    g.Effects.Width = g.GifWidth;
+    g.Effects.Height = g.GifHeight;
+    {
+        const QSignalBlocker quiet(Scroll_Player);
+        Scroll_Player->setValue(1);
+    }
+    Scroll_Player_Scroll();
+    const bool normalState = (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) == 0;
+    if (offerCompletion && normalState && !AbortRequested) {
+        frmMsg done(this, Txt_OutputPath->text());
+        done.exec();
+    }
+}
+
+// ---- the encoder's events ---------------------------------------------------------------
+
+void frmMain::FFEncoder1_Progress(int32_t, int64_t done, int64_t total) {
+    if (!IsConverting()) {
+        return;
+    }
+    const double totalValue = CounterValue(total);
+    if (totalValue <= 0) {
+        return;
+    }
+    const double percent = CounterValue(done) * 100.0 / totalValue;
+    if (std::trunc(percent) >= 100.0) {
+        SetBarText(ProgressBar, QStringLiteral("99%"));
+        ProgressBar->setValue(99);
+    } else {
+        SetBarText(ProgressBar, PercentText(percent, false));
+        ProgressBar->setValue(static_cast<int>(percent));
+    }
+}
+
+void frmMain::FFEncoder1_Status(int32_t code, int32_t, bool isError, const QString& message) {
+    if (code < 0) {
+        SetBarText(ProgressBar, QStringLiteral("100%"));
+        ProgressBar->setValue(100);
+        pipeline::FinishEncoding();
+        Cmd_Convert->setText(kConvertCaption);
+        Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
+        setAcceptDrops(true);
+        QCoreApplication::processEvents();
+    }
+    if (!isError) {
+        return;
+    }
+    const auto stopFirst = [this] {
+        if (Cmd_Convert->text() == kStopCaption) {
+            StopRun();
+        }
+        QCoreApplication::processEvents();
+    };
+    const QString quotedFolder = u'"' + Txt_OutputPath->text() + u'"';
+    if (message == QLatin1String("av_interleaved_write_frame(): No space left on device")) {
+        stopFirst();
+        shell::ShowMessage(
+            QStringLiteral("Not enough disk space for output file!\r\n") + quotedFolder,
+            shell::kStyleExclamation, QStringLiteral("Attention!"));
+    } else if (message == QLatin1String("transcode_init() error: Invalid argument / Invalid data "
+                                        "found when processing input")) {
+        stopFirst();
+        shell::ShowMessage(
+            QStringLiteral("Please change the format parameters or use one of the preset "
+                           "profiles."),
+            shell::kStyleExclamation, QStringLiteral("Attention!"));
+    } else if (message == QLatin1String("av_interleaved_write_frame(): Invalid argument / Invalid "
+                                        "data found when processing input")) {
+        shell::ShowMessage(
+            QStringLiteral("The location of the output file cannot be determined.\r\n") +
+                quotedFolder,
+            shell::kStyleCritical, QStringLiteral("Error"));
+    } else {
+        shell::ShowMessage(QStringLiteral("Error while opening encoder for output stream!\r\n\r\n"
+                                          "Maybe incorrect parameters such as bitrate, frame "
+                                          "rate, width or height."),
+                           shell::kStyleExclamation, QString());
+    }
+    AbortRequested = true;
+}
+
+void frmMain::FFLogger1_Log(int32_t, const QString&, const QString&) {}
+
+// ---- the window as the shell's services see it -------------------------------------------
+
+QWidget* FormPort::widget() const {
+    return &form_;
+}
+
+bool FormPort::isConverting() const {
+    return form_.IsConverting();
+}
+
+void FormPort::openGif(const QString& path) {
+    form_.OpenGIF(path);
+}
+
+void FormPort::closeHint() {
+    if (form_.PopupControl_Tag->state() == shell::PopupControl::kStateShown) {
+        form_.PopupControl_Tag->closePopup();
+    }
+}
+
+void FormPort::clearAbortRequest() {
+    AbortRequested = false;
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,384 @@
+// The output settings panel: the format and preset lists, the option combos and their
+// cascades, the write-back of every edit into the format's custom preset row, the number
+// boxes and the output folder.
+//
+// The panel's cascades run on Qt's signals, as the option routines of the pipeline expect:
+// they fill a list with its signals blocked and leave it without a selection, so the
+// selection they make afterwards reaches the handlers here as a change.
+//   - Combo_OutputFile_i's currentIndexChanged is its click (a choice by the user or by code);
+//   - the width and height up-downs' valueChanged is their change;
+//   - each number box's textChanged is its change, a focus-out event its lost focus.
+// Qt reports a selection only when it changes, so the two places that must run a handler
+// whatever the selection was call it by name: the format list's click selects the preset
+// list's first entry and runs the preset list's click; the preset list's own signal is
+// `activated`, the user's choice, and code that moves its selection raises PresetLoading.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <optional>
+
+#include "mainwindow/RunState.hpp"
+#include "mainwindow/frmMain.hpp"
+#include "pipeline/AudioBitrates.hpp"
+#include "pipeline/FileNames.hpp"
+#include "pipeline/GIF_Mods.hpp"
+#include "pipeline/Numbers.hpp"
+#include "pipeline/OutputFormats.hpp"
+#include "pipeline/OutputOptions.hpp"
+#include "pipeline/PresetLists.hpp"
+#include "pipeline/RunTimeError.hpp"
+#include "shell/Desktop.hpp"
+#include "shell/Dialogs.hpp"
+#include "shell/Folders.hpp"
+#include "shell/Messages.hpp"
+#include "shell/NumberInput.hpp"
+#include "shell/PopupControl.hpp"
+#include "shell/Settings.hpp"
+#include "shell/UpDown.hpp"
+
+namespace mainwindow {
+
+bool PresetLoading = false;
+
+namespace {
+
+constexpr int kVideoFormatCount = 7;  // list entries 0-6; 7-17 are image sequences
+constexpr int kFileNameColumn = 1;
+constexpr int kPcmSizeTitle = 11;
+
+// Runs an action when the watched widget loses the focus.
+class FocusOutWatcher : public QObject {
+  public:
+    FocusOutWatcher(QWidget* watched, std::function<void()> action)
+        : QObject(watched), action_(std::move(action)) {
+        setObjectName(QStringLiteral("FocusOutWatcher"));
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            action_();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
+void CloseHint(shell::PopupControl* hint) {
+    if (hint->state() == shell::PopupControl::kStateShown) {
+        hint->closePopup();
+    }
+}
+
+int16_t ToSize(const QString& part) {
+    const std::optional<int16_t> value = pipeline::ToInteger16(part);
+    if (!value) {
+        throw pipeline::RunTimeError(13, QStringLiteral("Type mismatch"));
+    }
+    return *value;
+}
+
+}  // namespace
+
+void frmMain::ConnectOutputPanelHandlers() {
+    connect(Cmb_OutputFormat, &QComboBox::activated, this, [this] { Cmb_OutputFormat_Click(); });
+    connect(Cmd_OutputPreset, &QComboBox::activated, this, [this] { Cmd_OutputPreset_Click(); });
+    for (int i = 0; i < kOutputOptionCount; ++i) {
+        connect(Combo_OutputFile[i], &QComboBox::currentIndexChanged, this,
+                [this, i] { Combo_OutputFile_Click(i); });
+    }
+    connect(Txt_OutputVideoBitrate, &QLineEdit::textChanged, this,
+            [this] { Txt_OutputVideoBitrate_Change(); });
+    connect(Txt_OutputVideoWidth, &QLineEdit::textChanged, this,
+            [this] { Txt_OutputVideoWidth_Change(); });
+    connect(Txt_OutputVideoHeight, &QLineEdit::textChanged, this,
+            [this] { Txt_OutputVideoHeight_Change(); });
+    for (QLineEdit* box : {Txt_OutputVideoBitrate, Txt_OutputVideoWidth, Txt_OutputVideoHeight}) {
+        shell::InstallNumericKeyFilter(box);
+    }
+    new FocusOutWatcher(Txt_OutputVideoBitrate, [this] { Txt_OutputVideoBitrate_LostFocus(); });
+    new FocusOutWatcher(Txt_OutputVideoWidth, [this] { Txt_OutputVideoWidth_LostFocus(); });
+    new FocusOutWatcher(Txt_OutputVideoHeight, [this] { Txt_OutputVideoHeight_LostFocus(); });
+    new FocusOutWatcher(Txt_OutputPath, [this] { Txt_OutputPath_LostFocus(); });
+    connect(UpDown_OutputVideoWidth, &shell::UpDown::valueChanged, this,
+            [this] { UpDown_OutputVideoWidth_Change(); });
+    connect(UpDown_OutputVideoHeight, &shell::UpDown::valueChanged, this,
+            [this] { UpDown_OutputVideoHeight_Change(); });
+    connect(Cmd_OutputFolder, &QPushButton::clicked, this, [this] { Cmd_OutputFolder_Click(); });
+    connect(Cmd_OpenFolder, &QToolButton::clicked, this, [this] { Cmd_OpenFolder_Click(); });
+}
+
+// The window's widgets outlive the window's own part while it is destroyed: nothing they
+// report from then on may reach its handlers.
+void frmMain::DisconnectHandlers() {
+    qDeleteAll(findChildren<QObject*>(QStringLiteral("FocusOutWatcher")));
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+    }
+}
+
+// ---- format and preset -------------------------------------------------------------------
+
+void frmMain::Cmb_OutputFormat_Click() {
+    const int index = Cmb_OutputFormat->currentIndex();
+    bool video = false;
+    if (index >= 0 && index < static_cast<int>(pipeline::kOutputFormats.size())) {
+        pipeline::LoadFormatPresets(
+            QLatin1String(pipeline::kOutputFormats[static_cast<size_t>(index)].word),
+            Cmd_OutputPreset, ListView_Preset);
+        video = index < kVideoFormatCount;
+    }
+    {
+        const QSignalBlocker quiet(Cmd_OutputPreset);
+        Cmd_OutputPreset->setCurrentIndex(0);
+    }
+    Cmd_OutputPreset_Click();
+    for (QWidget* control :
+         {static_cast<QWidget*>(Combo_OutputFile[0]), static_cast<QWidget*>(Txt_OutputVideoBitrate),
+          static_cast<QWidget*>(UpDown_OutputVideoBitrate),
+          static_cast<QWidget*>(Combo_OutputFile[2]), static_cast<QWidget*>(Combo_OutputFile[3]),
+          static_cast<QWidget*>(Combo_OutputFile[9])}) {
+        control->setVisible(video);
+    }
+    for (int title : {0, 2, 3, 4, 12}) {
+        lbl_OutputFileTitle[title]->setVisible(video);
+    }
+}
+
+void frmMain::Cmd_OutputPreset_Click() {
+    if (PresetLoading) {
+        return;
+    }
+    PresetLoading = true;
+    const int row = Cmd_OutputPreset->currentData().toInt();
+    const QTreeWidgetItem* preset = row > 0 ? ListView_Preset->topLevelItem(row - 1) : nullptr;
+    if (preset != nullptr) {
+        const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
+        const QString details =
+            shell::Folders().PresetFolder + preset->text(kFileNameColumn).trimmed();
+        pipeline::LoadFormatDetails(ListView_VideoFormatDetails, details, pipeline::kVideoSection);
+        pipeline::LoadFormatDetails(ListView_AudioFormatDetails, details, pipeline::kAudioSection);
+        pipeline::ApplyPresetRow(controls, 2, 1);
+        const auto cell = [preset](int column) { return preset->text(column); };
+        pipeline::SetComboText(cell(3), Combo_OutputFile[0]);
+        pipeline::SetSpinValue(cell(6), UpDown_OutputVideoWidth, Txt_OutputVideoWidth);
+        pipeline::SetSpinValue(cell(7), UpDown_OutputVideoHeight, Txt_OutputVideoHeight);
+        pipeline::SyncFrameSizeCombo(controls, UpDown_OutputVideoWidth, UpDown_OutputVideoHeight,
+                                     Combo_OutputFile[1]);
+        pipeline::SetSpinValue(cell(8), UpDown_OutputVideoBitrate, Txt_OutputVideoBitrate);
+        pipeline::SetComboText(cell(4), Combo_OutputFile[2]);
+        pipeline::SetComboText(cell(5), Combo_OutputFile[3]);
+        pipeline::SetComboText(cell(13), Combo_OutputFile[9]);
+        pipeline::SetComboText(cell(9), Combo_OutputFile[4]);
+        pipeline::SetComboText(cell(10), Combo_OutputFile[5]);
+        pipeline::SetComboText(cell(12), Combo_OutputFile[7]);
+        pipeline::SetComboText(cell(11), Combo_OutputFile[6]);
+        Combo_OutputFile_Click(4);
+    }
+    PresetLoading = false;
+}
+
+// ---- option combos -----------------------------------------------------------------------
+
+void frmMain::Combo_OutputFile_Click(int index) {
+    if (FormLoading) {
+        return;
+    }
+    const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
+    try {
+        if (index == 0) {
+            const QString frameRate = Combo_OutputFile[2]->currentText();
+            const QString fileType = Combo_OutputFile[3]->currentText();
+            const QString bitrate = Txt_OutputVideoBitrate->text();
+            pipeline::ApplyPresetRow(controls, 0,
+                                     static_cast<int16_t>(Combo_OutputFile[0]->currentIndex() + 1));
+            pipeline::SyncFrameSizeCombo(controls, UpDown_OutputVideoWidth,
+                                         UpDown_OutputVideoHeight, Combo_OutputFile[1]);
+            pipeline::SetSpinValue(bitrate, UpDown_OutputVideoBitrate, Txt_OutputVideoBitrate);
+            pipeline::SetComboText(frameRate, Combo_OutputFile[2]);
+            pipeline::SetComboText(fileType, Combo_OutputFile[3]);
+        } else if (index == 1) {
+            const QString size = Combo_OutputFile[1]->currentText().trimmed();
+            if (size == QLatin1String("Original")) {
+                UpDown_OutputVideoWidth->setValue(pipeline::Gif().GifWidth);
+                UpDown_OutputVideoHeight->setValue(pipeline::Gif().GifHeight);
+            } else if (!size.isEmpty() && size != QLatin1String("Custom")) {
+                const QStringList parts = size.split(u'x', Qt::KeepEmptyParts, Qt::CaseInsensitive);
+                if (parts.size() < 2) {
+                    throw pipeline::RunTimeError(pipeline::kErrorSubscript,
+                                                 QStringLiteral("Subscript out of range"));
+                }
+                const int16_t width = ToSize(parts[0]);
+                const int16_t height = ToSize(parts[1]);
+                UpDown_OutputVideoWidth->setValue(width);
+                UpDown_OutputVideoHeight->setValue(height);
+            }
+        } else if (index == 4) {
+            const QString codec = Combo_OutputFile[4]->currentText();
+            if (codec != QLatin1String("No Audio")) {
+                const QString sampleRate = Combo_OutputFile[5]->currentText();
+                const QString audioBitrate = Combo_OutputFile[6]->currentText();
+                const QString channels = Combo_OutputFile[7]->currentText();
+                for (int i = 5; i <= 8; ++i) {
+                    Combo_OutputFile[i]->setEnabled(true);
+                }
+                pipeline::ApplyPresetRow(
+                    controls, 1, static_cast<int16_t>(Combo_OutputFile[4]->currentIndex() + 1));
+                pipeline::SetComboText(channels, Combo_OutputFile[7]);
+                pipeline::SetComboText(sampleRate, Combo_OutputFile[5]);
+                pipeline::SetComboText(audioBitrate, Combo_OutputFile[6]);
+                const bool pcm = codec == QLatin1String("PCM big-endian") ||
+                                 codec == QLatin1String("PCM little-endian");
+                lbl_OutputFileTitle[kPcmSizeTitle]->setVisible(pcm);
+                Combo_OutputFile[8]->setVisible(pcm);
+            }
+            if (codec == QLatin1String("No Audio") || !Combo_OutputFile[4]->isEnabled()) {
+                for (int i = 5; i <= 8; ++i) {
+                    Combo_OutputFile[i]->setEnabled(false);
+                }
+            }
+        } else if (index == 5 || index == 7 || index == 8) {
+            pipeline::FillAudioBitrateList(Combo_OutputFile[4]->currentText(),
+                                           Combo_OutputFile[5]->currentText(), Combo_OutputFile[6],
+                                           Combo_OutputFile[7]->currentText(),
+                                           Combo_OutputFile[8]->currentText());
+        }
+    } catch (const pipeline::RunTimeError& error) {
+        shell::ShowMessage(error.description(), shell::kStyleCritical, QString());
+        return;
+    }
+    WriteBackOptions();
+}
+
+// An edit under a named preset moves the preset list to the format's custom entry without
+// reloading it; the custom row takes the current options.
+void frmMain::WriteBackOptions() {
+    if (Cmd_OutputPreset->currentIndex() != 0 && !PresetLoading) {
+        SyncPresetRow(static_cast<int16_t>(Cmd_OutputPreset->currentData().toInt()));
+        PresetLoading = true;
+        Cmd_OutputPreset->setCurrentIndex(0);
+        PresetLoading = false;
+    }
+    if (Cmd_OutputPreset->currentIndex() == 0) {
+        SyncPresetRow(static_cast<int16_t>(Cmd_OutputPreset->itemData(0).toInt()));
+    }
+}
+
+void frmMain::SyncPresetRow(int16_t row) {
+    if (PresetLoading || row < 1) {
+        return;
+    }
+    QTreeWidgetItem* preset = ListView_Preset->topLevelItem(row - 1);
+    if (preset == nullptr || !preset->text(0).contains(QLatin1String("%To")) ||
+        Combo_OutputFile[7]->currentText().trimmed().isEmpty()) {
+        return;
+    }
+    const std::pair<int, QString> cells[] = {
+        {3, Combo_OutputFile[0]->currentText()},  {4, Combo_OutputFile[2]->currentText()},
+        {5, Combo_OutputFile[3]->currentText()},  {6, Txt_OutputVideoWidth->text()},
+        {7, Txt_OutputVideoHeight->text()},       {8, Txt_OutputVideoBitrate->text()},
+        {9, Combo_OutputFile[4]->currentText()},  {10, Combo_OutputFile[5]->currentText()},
+        {11, Combo_OutputFile[6]->currentText()}, {12, Combo_OutputFile[7]->currentText()},
+        {13, Combo_OutputFile[9]->currentText()},
+    };
+    for (const auto& [column, text] : cells) {
+        const QString value = text.trimmed();
+        const bool locked = preset->text(column).startsWith(u'#');
+        preset->setText(column, locked ? u'#' + value : value);
+    }
+}
+
+// ---- number boxes ------------------------------------------------------------------------
+
+// A box never holds more than its up-down's Max; a text that is not a whole number counts
+// as more.
+void frmMain::BoundNumberBox(QLineEdit* box, shell::UpDown* upDown) {
+    const std::optional<int32_t> value = pipeline::ToInteger32(box->text());
+    if (!value || *value > upDown->maximum()) {
+        box->setText(QString::number(upDown->maximum()));
+    }
+}
+
+void frmMain::NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown) {
+    const std::optional<int32_t> value = pipeline::ToInteger32(box->text());
+    if (value) {
+        upDown->setValue(*value);
+    }
+    if (!value || *value > upDown->maximum()) {
+        box->setText(QString::number(upDown->maximum()));
+    }
+}
+
+void frmMain::Txt_OutputVideoBitrate_Change() {
+    BoundNumberBox(Txt_OutputVideoBitrate, UpDown_OutputVideoBitrate);
+    WriteBackOptions();
+}
+
+void frmMain::Txt_OutputVideoWidth_Change() {
+    BoundNumberBox(Txt_OutputVideoWidth, UpDown_OutputVideoWidth);
+}
+
+void frmMain::Txt_OutputVideoHeight_Change() {
+    BoundNumberBox(Txt_OutputVideoHeight, UpDown_OutputVideoHeight);
+}
+
+void frmMain::Txt_OutputVideoBitrate_LostFocus() {
+    NumberBoxLostFocus(Txt_OutputVideoBitrate, UpDown_OutputVideoBitrate);
+}
+
+void frmMain::Txt_OutputVideoWidth_LostFocus() {
+    NumberBoxLostFocus(Txt_OutputVideoWidth, UpDown_OutputVideoWidth);
+    UpDown_OutputVideoWidth_Change();
+}
+
+void frmMain::Txt_OutputVideoHeight_LostFocus() {
+    NumberBoxLostFocus(Txt_OutputVideoHeight, UpDown_OutputVideoHeight);
+    UpDown_OutputVideoHeight_Change();
+}
+
+void frmMain::UpDown_OutputVideoWidth_Change() {
+    pipeline::SyncFrameSizeCombo(pipeline::OutputControls::FromWindow(this),
+                                 UpDown_OutputVideoWidth, UpDown_OutputVideoHeight,
+                                 Combo_OutputFile[1]);
+}
+
+void frmMain::UpDown_OutputVideoHeight_Change() {
+    UpDown_OutputVideoWidth_Change();
+}
+
+// ---- output folder -----------------------------------------------------------------------
+
+void frmMain::Txt_OutputPath_LostFocus() {
+    const QString text = Txt_OutputPath->text();
+    if (!text.trimmed().isEmpty() && !text.endsWith(u'/')) {
+        Txt_OutputPath->setText(text + u'/');
+    }
+}
+
+void frmMain::Cmd_OutputFolder_Click() {
+    CloseHint(PopupControl_Tag);
+    const QString chosen = shell::Dialogs().getExistingDirectory(
+        this, QStringLiteral("Output Folder"), Txt_OutputPath->text());
+    QCoreApplication::processEvents();
+    if (chosen.isEmpty()) {
+        return;  // cancelled: the box and the stored folder stay as they were
+    }
+    Txt_OutputPath->setText(pipeline::WithSeparator(chosen));
+    shell::WriteSetting(QStringLiteral("OutputPath"), Txt_OutputPath->text());
+}
+
+void frmMain::Cmd_OpenFolder_Click() {
+    CloseHint(PopupControl_Tag);
+    shell::OpenFolder(Txt_OutputPath->text(), false, false);
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,401 @@
+// Conversion runs through the window's Convert button: image sequences decoded by
+// ImageMagick, videos checked with ffprobe, stop, failures and the completion dialog.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+
+#include "mainwindow/MainWindowPort.hpp"
+#include "mainwindow/frmMsg.hpp"
+#include "shell/UpDown.hpp"
+#include "window_at_work.hpp"
+
+namespace {
+
+using mainwindow_testing::RunTool;
+using mainwindow_testing::TestGif;
+using mainwindow_testing::WindowAtWorkTest;
+
+constexpr int kFormatAvi = 0;
+constexpr int kFormatMp4 = 5;
+constexpr int kFormatPng = 9;
+
+struct VideoFacts {
+    QString codec;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    QString aspect;
+    QString rate;
+};
+
+VideoFacts Probe(const QString& path) {
+    QString out;
+    EXPECT_TRUE(RunTool("ffprobe",
+                        {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                         "stream=codec_name,width,height,nb_read_frames,display_"
+                         "aspect_ratio,r_frame_rate",
+                         "-of", "default=noprint_wrappers=1", path},
+                        &out))
+        << path.toStdString();
+    VideoFacts facts;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        const QString key = line.section('=', 0, 0);
+        const QString value = line.section('=', 1);
+        if (key == "codec_name") {
+            facts.codec = value;
+        } else if (key == "width") {
+            facts.width = value.toInt();
+        } else if (key == "height") {
+            facts.height = value.toInt();
+        } else if (key == "nb_read_frames") {
+            facts.frames = value.toInt();
+        } else if (key == "display_aspect_ratio") {
+            facts.aspect = value;
+        } else if (key == "r_frame_rate") {
+            facts.rate = value;
+        }
+    }
+    return facts;
+}
+
+class ConversionRunTest : public WindowAtWorkTest {
+  protected:
+    void SetUp() override {
+        WindowAtWorkTest::SetUp();
+        answerDialogs();
+        QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(),
+                         [this] { barTexts << form->ProgressBar->text(); });
+    }
+    // Opens the file, keeps frames first to last, chooses the format and the output folder.
+    void prepare(const char* gif, int first, int last, int format) {
+        open(TestGif(gif));
+        chooseFormat(format);
+        form->SpinEnd->setValue(last);
+        form->SpinBegin->setValue(first);
+        form->Txt_OutputPath->setText(outputFolder());
+    }
+    void convert() {
+        form->Cmd_Convert->click();
+        QApplication::processEvents();
+    }
+    QStringList tempBitmaps() const {
+        return QDir(shell::Folders().TempFolder).entryList({"*.bmp"}, QDir::Files);
+    }
+    QStringList outputFiles() const {
+        return QDir(outputFolder()).entryList(QDir::Files, QDir::Name);
+    }
+
+    QStringList barTexts;
+};
+
+TEST_F(ConversionRunTest, AnImageSequenceWritesTheKeptFramesUnderTheirNumbers) {
+    prepare("chi.gif", 5, 7, kFormatPng);
+    convert();
+
+    EXPECT_EQ(outputFiles(), QStringList({"5.PNG", "6.PNG", "7.PNG"}));
+    EXPECT_EQ(barTexts, QStringList({"33%", "67%", "100%"}));
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+    EXPECT_EQ(completionTitle, "Done");
+    EXPECT_EQ(form->Cmd_Convert->text().trimmed(), "Convert Now");
+    EXPECT_TRUE(mainwindow::LastOutputFile.isEmpty());
+    EXPECT_TRUE(recorder.messages.empty());
+
+    // Each file is frame i of the GIF as ImageMagick composes it, at the GIF's size.
+    const QString reference = work.path() + "/reference-%d.png";
+    ASSERT_TRUE(RunTool("convert", {TestGif("chi.gif"), "-coalesce", "-background", "black",
+                                    "-alpha", "remove", "-alpha", "off", reference}));
+    for (int i = 5; i <= 7; ++i) {
+        QString size;
+        ASSERT_TRUE(RunTool(
+            "identify", {"-format", "%w %h", outputFolder() + QString::number(i) + ".PNG"}, &size));
+        EXPECT_EQ(size, "320 240");
+        QProcess compare;
+        // The neutral adjustments of a render may move a channel by a few levels.
+        compare.start("compare",
+                      {"-metric", "AE", "-fuzz", "4%", outputFolder() + QString::number(i) + ".PNG",
+                       QString(reference).replace("%d", QString::number(i - 1)), "null:"});
+        ASSERT_TRUE(compare.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(compare.readAllStandardError()).trimmed(), "0") << i;
+    }
+    // The preview is back on frame 1.
+    EXPECT_EQ(form->lbl_PlayTime->text(), "1 of 31");
+}
+
+TEST_F(ConversionRunTest, AnImageSequenceTakesTheOutputSizeAndTheEffects) {
+    prepare("dispose_none.gif", 1, 1, kFormatPng);
+    const int size = form->Combo_OutputFile[1]->findText("160 x 120");
+    ASSERT_GE(size, 0);
+    form->Combo_OutputFile[1]->setCurrentIndex(size);
+    form->Cmd_Effects[1]->click();  // Invert
+    convert();
+    QString facts;
+    ASSERT_TRUE(RunTool("identify", {"-format", "%w %h", outputFolder() + "1.PNG"}, &facts));
+    EXPECT_EQ(facts, "160 120");
+    // The frame inverted: its mean against ImageMagick's negated frame 1 at that size.
+    EXPECT_EQ(pipeline::Gif().Effects.Width, 100) << "the GIF's size again after the run";
+    const QString reference = work.path() + "/reference.png";
+    ASSERT_TRUE(RunTool(
+        "convert", {TestGif("dispose_none.gif") + "[0]", "-background", "black", "-alpha", "remove",
+                    "-alpha", "off", "-negate", "-resize", "160x120!", reference}));
+    QString ours;
+    QString theirs;
+    ASSERT_TRUE(RunTool("identify", {"-format", "%[fx:mean]", outputFolder() + "1.PNG"}, &ours));
+    ASSERT_TRUE(RunTool("identify", {"-format", "%[fx:mean]", reference}, &theirs));
+    EXPECT_NEAR(ours.toDouble(), theirs.toDouble(), 0.02);
+}
+
+TEST_F(ConversionRunTest, AVideoRunEncodesTheKeptFramesAndASecondRunGetsANewName) {
+    prepare("chi.gif", 3, 10, kFormatMp4);
+    QStringList bitmapsDuringEncoding;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&] {
+        if (form->ProgressBar->maximum() == 100 && bitmapsDuringEncoding.isEmpty()) {
+            bitmapsDuringEncoding = tempBitmaps();
+        }
+    });
+    convert();
+
+    const QString video = outputFolder() + "chi.MP4";
+    EXPECT_EQ(mainwindow::LastOutputFile, video);
+    const VideoFacts facts = Probe(video);
+    EXPECT_EQ(facts.codec, "h264");
+    EXPECT_EQ(facts.width, 320);
+    EXPECT_EQ(facts.height, 240);
+    EXPECT_EQ(facts.frames, 8);
+    EXPECT_EQ(facts.aspect, "4:3");
+    EXPECT_EQ(facts.rate, "25/1");  // "-r 25" from "25 fps"
+    bitmapsDuringEncoding.sort();
+    EXPECT_EQ(bitmapsDuringEncoding, QStringList({"1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp",
+                                                  "6.bmp", "7.bmp", "8.bmp"}));
+    EXPECT_TRUE(tempBitmaps().isEmpty());
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+    for (const auto& m : recorder.messages) {
+        ADD_FAILURE() << m.text.toStdString() << " / " << m.title.toStdString();
+    }
+    // The frames end at 99% while the encoding is ahead; only the end shows 100%.
+    ASSERT_FALSE(barTexts.isEmpty());
+    EXPECT_EQ(barTexts.last(), "100%");
+    EXPECT_EQ(barTexts.count("100%"), 1) << barTexts.join(' ').toStdString();
+    EXPECT_TRUE(barTexts.contains("99%"));
+
+    convert();
+    EXPECT_EQ(mainwindow::LastOutputFile, outputFolder() + "chi_(new).MP4");
+    EXPECT_EQ(Probe(mainwindow::LastOutputFile).frames, 8);
+    EXPECT_EQ(outputFiles(), QStringList({"chi.MP4", "chi_(new).MP4"}));
+}
+
+TEST_F(ConversionRunTest, AnAviRunUsesTheFormatsCustomPreset) {
+    prepare("dispose_none.gif", 2, 4, kFormatAvi);
+    convert();
+    const VideoFacts facts = Probe(outputFolder() + "dispose_none.AVI");
+    EXPECT_EQ(facts.codec, "mpeg4");
+    EXPECT_EQ(facts.width, 100);
+    EXPECT_EQ(facts.height, 100);
+    EXPECT_EQ(facts.frames, 3);
+    EXPECT_EQ(facts.aspect, "1:1");
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+}
+
+TEST_F(ConversionRunTest, StopDuringTheFramesEndsTheRunWithoutEncoding) {
+    prepare("chi.gif", 1, 31, kFormatMp4);
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [this](int value) {
+        if (value == 2 && form->ProgressBar->maximum() == 31) {
+            EXPECT_EQ(form->Cmd_Convert->text(), " Stop");
+            QTimer::singleShot(0, form->Cmd_Convert, &QPushButton::click);
+        }
+    });
+    convert();
+
+    EXPECT_EQ(form->ProgressBar->value(), 2);  // the frame in hand was finished, no more
+    EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    EXPECT_TRUE(mainwindow::LastOutputFile.isEmpty());
+    EXPECT_TRUE(outputFiles().isEmpty());
+    EXPECT_TRUE(tempBitmaps().isEmpty());
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_TRUE(form->Cmd_OpenGif->isEnabled());
+}
+
+TEST_F(ConversionRunTest, StopDuringTheEncodingEndsTheRunWithoutTheCompletionDialog) {
+    prepare("chi.gif", 1, 31, kFormatMp4);
+    bool stopped = false;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (!stopped && value > 0 && form->ProgressBar->maximum() == 100 && form->IsConverting()) {
+            stopped = true;
+            QTimer::singleShot(0, form->Cmd_Convert, &QPushButton::click);
+        }
+    });
+    convert();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(mainwindow::AbortRequested);
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    EXPECT_TRUE(tempBitmaps().isEmpty());
+}
+
+TEST_F(ConversionRunTest, AMaximisedOrMinimisedWindowGetsNoCompletionDialog) {
+    prepare("dispose_none.gif", 1, 2, kFormatPng);
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        form->setWindowState(state);
+        convert();
+        EXPECT_EQ(outputFiles(), QStringList({"1.PNG", "2.PNG"}));
+        EXPECT_TRUE(dialogsShown.isEmpty()) << state;
+    }
+    form->setWindowState(Qt::WindowNoState);
+    convert();
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+}
+
+TEST_F(ConversionRunTest, AFrameThatCannotBeWrittenStopsTheRunWithOneMessage) {
+    prepare("chi.gif", 5, 7, kFormatPng);
+    ASSERT_TRUE(QDir().mkpath(outputFolder() + "6.PNG"));  // a folder where the file should go
+    convert();
+    EXPECT_EQ(outputFiles(), QStringList({"5.PNG"}));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].title, "Save");
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_NE(barTexts.last(), "100%");
+}
+
+TEST_F(ConversionRunTest, AnOutputFolderThatCannotBeMadeIsSelectedAndNothingRuns) {
+    prepare("dispose_none.gif", 1, 5, kFormatPng);
+    QFile blocker(work.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    form->Txt_OutputPath->setText(work.path() + "/file/sub/");
+    convert();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].style, shell::kStyleCritical);
+    EXPECT_EQ(form->Txt_OutputPath->selectedText(), work.path() + "/file/sub/");
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+}
+
+TEST_F(ConversionRunTest, AnEncoderFailureIsToldAndEndsWithoutTheCompletionDialog) {
+    prepare("chi.gif", 1, 4, kFormatMp4);
+    bool injected = false;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (!injected && value > 0 && form->ProgressBar->maximum() == 100 && form->IsConverting()) {
+            injected = true;  // the encoder reports that its output cannot be written
+            form->FFEncoder1_Status(0, 0, true,
+                                    "av_interleaved_write_frame(): No space left on device");
+        }
+    });
+    convert();
+    ASSERT_TRUE(injected);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text,
+              "Not enough disk space for output file!\r\n\"" + outputFolder() + "\"");
+    EXPECT_EQ(recorder.messages[0].style, 48);
+    EXPECT_EQ(recorder.messages[0].title, "Attention!");
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    EXPECT_TRUE(tempBitmaps().isEmpty());
+}
+
+TEST_F(ConversionRunTest, TheEncodersFailureTextsBecomeTheProgramsMessages) {
+    form->Txt_OutputPath->setText("/out/");
+    const struct {
+        const char* fromEncoder;
+        const char* shown;
+        int style;
+        const char* title;
+    } cases[] = {
+        {"av_interleaved_write_frame(): No space left on device",
+         "Not enough disk space for output file!\r\n\"/out/\"", 48, "Attention!"},
+        {"transcode_init() error: Invalid argument / Invalid data found when processing input",
+         "Please change the format parameters or use one of the preset profiles.", 48,
+         "Attention!"},
+        {"av_interleaved_write_frame(): Invalid argument / Invalid data found when processing "
+         "input",
+         "The location of the output file cannot be determined.\r\n\"/out/\"", 16, "Error"},
+        {"Encoding failed: anything else",
+         "Error while opening encoder for output stream!\r\n\r\nMaybe incorrect parameters such "
+         "as bitrate, frame rate, width or height.",
+         48, ""},
+    };
+    for (const auto& c : cases) {
+        recorder.messages.clear();
+        mainwindow::AbortRequested = false;
+        form->FFEncoder1_Status(-1, 0, true, c.fromEncoder);
+        ASSERT_EQ(recorder.messages.size(), 1u) << c.fromEncoder;
+        EXPECT_EQ(recorder.messages[0].text, c.shown);
+        EXPECT_EQ(recorder.messages[0].style, c.style);
+        EXPECT_EQ(recorder.messages[0].title, c.title);
+        EXPECT_TRUE(mainwindow::AbortRequested);
+        EXPECT_EQ(form->ProgressBar->text(), "100%");
+    }
+    // A status without an error tells nothing; progress is shown only during a run.
+    recorder.messages.clear();
+    form->FFEncoder1_Status(-1, 0, false, "Finished");
+    EXPECT_TRUE(recorder.messages.empty());
+    form->FFEncoder1_Progress(0, 50, 100);
+    EXPECT_EQ(form->ProgressBar->text(), "100%");
+}
+
+TEST_F(ConversionRunTest, EncoderProgressNeverReaches100) {
+    form->Cmd_Convert->setText(" Stop");  // as during a run
+    const struct {
+        int64_t done;
+        int64_t total;
+        const char* text;
+        int value;
+    } cases[] = {{1, 3, "33%", 33},       {2, 3, "67%", 66},     {199, 200, "99%", 99},
+                 {1995, 2000, "99%", 99}, {100, 100, "99%", 99}, {5, 4, "99%", 99},
+                 {1, 8, "12%", 12}};  // 12.5 to even
+    for (const auto& c : cases) {
+        form->FFEncoder1_Progress(0, c.done * 1000000, c.total * 1000000);
+        EXPECT_EQ(form->ProgressBar->text(), c.text) << c.done << "/" << c.total;
+        EXPECT_EQ(form->ProgressBar->value(), c.value) << c.done << "/" << c.total;
+    }
+    form->FFEncoder1_Progress(0, 5, 0);  // no total: nothing changes
+    EXPECT_EQ(form->ProgressBar->text(), "12%");
+    form->Cmd_Convert->setText("Convert Now");
+}
+
+TEST_F(ConversionRunTest, TheCompletionDialogOpensTheOutputFolder) {
+    QDir().mkpath(outputFolder());
+    const struct {
+        QString lastOutput;
+        QString opened;
+    } cases[] = {{outputFolder() + "clip.MP4", QDir::cleanPath(outputFolder())},
+                 {"", QDir::cleanPath(outputFolder())}};
+    for (const auto& c : cases) {
+        desktop.opened.clear();
+        mainwindow::LastOutputFile = c.lastOutput;
+        mainwindow::frmMsg done(form.get(), outputFolder());
+        EXPECT_EQ(done.objectName(), "frmMsg");
+        EXPECT_EQ(done.windowTitle(), "Done");
+        EXPECT_EQ(done.lbl_ConversionCompleted->text(), "Conversion is completed !");
+        EXPECT_EQ(done.Cmd_Msg[0]->text(), "Open output folder");
+        EXPECT_EQ(done.Cmd_Msg[1]->text(), "Close");
+        EXPECT_FALSE(done.Cmd_Msg[2]->icon().isNull());
+        done.show();
+        done.Cmd_Msg[0]->click();
+        EXPECT_FALSE(done.isVisible());
+        ASSERT_EQ(desktop.opened.size(), 1);
+        EXPECT_EQ(desktop.opened[0].toLocalFile(), c.opened);
+    }
+}
+
+TEST_F(ConversionRunTest, NoDropsAreTakenDuringARun) {
+    prepare("chi.gif", 1, 3, kFormatPng);
+    bool refusedDuringRun = false;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&] {
+        mainwindow::FormPort port(*form);
+        refusedDuringRun = port.isConverting() && !form->acceptDrops();
+    });
+    convert();
+    EXPECT_TRUE(refusedDuringRun);
+    EXPECT_FALSE(mainwindow::FormPort(*form).isConverting());
+    EXPECT_TRUE(form->acceptDrops());
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// The output settings panel: formats, presets and the custom preset row, the option
+// cascades, the number boxes and the output folder.
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QUrl>
+
+#include "shell/Settings.hpp"
+#include "shell/UpDown.hpp"
+#include "window_at_work.hpp"
+
+namespace {
+
+using mainwindow_testing::TestGif;
+using mainwindow_testing::WindowAtWorkTest;
+
+constexpr int kFormatMov = 3;
+constexpr int kFormatMp4 = 5;
+constexpr int kFormatPng = 9;
+constexpr int kFpsColumn = 4;
+constexpr int kBitrateColumn = 8;
+
+class OutputPanelTest : public WindowAtWorkTest {
+  protected:
+    QTreeWidgetItem* presetRow(const QString& name) const {
+        for (int i = 0; i < form->ListView_Preset->topLevelItemCount(); ++i) {
+            if (form->ListView_Preset->topLevelItem(i)->text(0).trimmed() == name) {
+                return form->ListView_Preset->topLevelItem(i);
+            }
+        }
+        ADD_FAILURE() << "no preset " << name.toStdString();
+        return nullptr;
+    }
+    // Chooses an option as the user picks it from its list.
+    void pick(int combo, const QString& text) {
+        const int index = form->Combo_OutputFile[combo]->findText(text);
+        ASSERT_GE(index, 0) << combo << " " << text.toStdString();
+        form->Combo_OutputFile[combo]->setCurrentIndex(index);
+    }
+    // Adds an item to an option list without telling anyone, as a list file could hold it.
+    void addItem(int combo, const QString& text) {
+        const QSignalBlocker quiet(form->Combo_OutputFile[combo]);
+        form->Combo_OutputFile[combo]->addItem(text);
+    }
+    void typeInto(QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->setText(text);
+    }
+    void loseFocus(QLineEdit* box) {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(box, &out);
+    }
+};
+
+TEST_F(OutputPanelTest, ImageFormatsHideTheVideoOnlyOptions) {
+    const auto videoOnly = [this] {
+        return std::vector<QWidget*>{form->Combo_OutputFile[0],       form->Txt_OutputVideoBitrate,
+                                     form->UpDown_OutputVideoBitrate, form->Combo_OutputFile[2],
+                                     form->Combo_OutputFile[3],       form->Combo_OutputFile[9],
+                                     form->lbl_OutputFileTitle[0],    form->lbl_OutputFileTitle[2],
+                                     form->lbl_OutputFileTitle[3],    form->lbl_OutputFileTitle[4],
+                                     form->lbl_OutputFileTitle[12]};
+    };
+    chooseFormat(kFormatPng);
+    EXPECT_EQ(form->Cmd_OutputPreset->currentText(), "[Custom]");
+    for (QWidget* control : videoOnly()) {
+        EXPECT_TRUE(control->isHidden()) << control->objectName().toStdString();
+    }
+    for (int kept : {1, 4, 5, 6, 7}) {
+        EXPECT_FALSE(form->Combo_OutputFile[kept]->isHidden()) << kept;
+    }
+    EXPECT_EQ(form->Combo_OutputFile[3]->currentText(), "PNG");
+
+    chooseFormat(kFormatMp4);
+    for (QWidget* control : videoOnly()) {
+        EXPECT_FALSE(control->isHidden()) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(form->Combo_OutputFile[0]->currentText(), "H.264");
+    EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "25 fps");
+    EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "1200");
+
+    // No format chosen: no presets loaded, the video options hidden, the first entry chosen.
+    const int presets = form->Cmd_OutputPreset->count();
+    form->Cmd_OutputPreset->setCurrentIndex(1);
+    form->Cmb_OutputFormat->setCurrentIndex(-1);
+    form->Cmb_OutputFormat_Click();
+    EXPECT_EQ(form->Cmd_OutputPreset->count(), presets);
+    EXPECT_EQ(form->Cmd_OutputPreset->currentIndex(), 0);
+    EXPECT_TRUE(form->Combo_OutputFile[0]->isHidden());
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(OutputPanelTest, AnEditUnderANamedPresetGoesToTheCustomRow) {
+    chooseFormat(kFormatMp4);
+    choosePreset("MP4 - H.264 320 x 240");
+    EXPECT_EQ(form->UpDown_OutputVideoWidth->value(), 320);
+    EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "500");
+    QTreeWidgetItem* named = presetRow("MP4 - H.264 320 x 240");
+    QTreeWidgetItem* custom = presetRow("Custom %To MP4%");
+
+    pick(2, "30 fps");
+    EXPECT_EQ(form->Cmd_OutputPreset->currentText(), "[Custom]");
+    EXPECT_EQ(form->UpDown_OutputVideoWidth->value(), 320) << "the options are not reloaded";
+    EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "30 fps");
+    EXPECT_EQ(named->text(kFpsColumn), "25 fps");
+    EXPECT_EQ(custom->text(kFpsColumn), "30 fps");
+    EXPECT_EQ(custom->text(6), "320");
+    EXPECT_EQ(custom->text(kBitrateColumn), "500");
+
+    // Choosing "[Custom]" again restores what was written.
+    choosePreset("MP4 - H.264 320 x 240");
+    EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "25 fps");
+    choosePreset("[Custom]");
+    EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "30 fps");
+    EXPECT_EQ(form->UpDown_OutputVideoWidth->value(), 320);
+}
+
+TEST_F(OutputPanelTest, TheBitrateBoxWritesBackKeepingALock) {
+    chooseFormat(kFormatMp4);
+    QTreeWidgetItem* custom = presetRow("Custom %To MP4%");
+    const struct {
+        const char* cell;
+        const char* typed;
+        const char* written;
+    } cases[] = {{"#1200", "800", "#800"}, {"1200", "800", "800"}};
+    for (const auto& c : cases) {
+        custom->setText(kBitrateColumn, c.cell);
+        {
+            const QSignalBlocker quiet(form->Txt_OutputVideoBitrate);
+            form->Txt_OutputVideoBitrate->setText("1200");
+        }
+        typeInto(form->Txt_OutputVideoBitrate, c.typed);
+        EXPECT_EQ(custom->text(kBitrateColumn), c.written) << c.cell;
+    }
+
+    // With no channels chosen nothing is written back.
+    form->Combo_OutputFile[7]->setCurrentIndex(-1);
+    custom->setText(kBitrateColumn, "1200");
+    typeInto(form->Txt_OutputVideoBitrate, "900");
+    EXPECT_EQ(custom->text(kBitrateColumn), "1200");
+}
+
+TEST_F(OutputPanelTest, NumberBoxesStayWithinTheirMaxAndTakeOnlyDigits) {
+    chooseFormat(kFormatMp4);
+    pick(1, "Custom");
+    form->UpDown_OutputVideoWidth->setRange(16, 1920);
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"5000", "1920"}, {"", "1920"}, {"-", "1920"}, {"8", "8"}, {"640", "640"}};
+    for (const auto& c : cases) {
+        typeInto(form->Txt_OutputVideoWidth, c.typed);
+        EXPECT_EQ(form->Txt_OutputVideoWidth->text(), c.shown) << c.typed;
+    }
+    // Losing the focus takes the box's value into the up-down and the frame-size list.
+    form->Txt_OutputVideoHeight->setText("480");
+    loseFocus(form->Txt_OutputVideoWidth);
+    loseFocus(form->Txt_OutputVideoHeight);
+    EXPECT_EQ(form->UpDown_OutputVideoWidth->value(), 640);
+    EXPECT_EQ(form->UpDown_OutputVideoHeight->value(), 480);
+    EXPECT_EQ(form->Combo_OutputFile[1]->currentText(), "640 x 480");
+
+    // Typed keys: digits pass, letters do not.
+    form->Txt_OutputVideoBitrate->selectAll();  // an empty box would show its Max at once
+    for (const QString key : {"7", "a", "5"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(form->Txt_OutputVideoBitrate, &press);
+    }
+    EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "75");
+}
+
+TEST_F(OutputPanelTest, TheFrameSizeListSetsWidthAndHeight) {
+    open(TestGif("chi.gif"));  // 320 x 240
+    chooseFormat(kFormatMov);
+    addItem(1, "640 X 480");
+    const struct {
+        const char* item;
+        int width;
+        int height;
+    } cases[] = {{"800 x 600", 800, 600},
+                 {"640 X 480", 640, 480},
+                 {"Original", 320, 240},
+                 {"Custom", 320, 240}};
+    for (const auto& c : cases) {
+        pick(1, c.item);
+        EXPECT_EQ(form->UpDown_OutputVideoWidth->value(), c.width) << c.item;
+        EXPECT_EQ(form->UpDown_OutputVideoHeight->value(), c.height) << c.item;
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+
+    // An item without two numbers is an error: told, and nothing written back.
+    QTreeWidgetItem* custom = presetRow("Custom %To MOV%");
+    const QString widthCell = custom->text(6);
+    addItem(1, "wide");
+    pick(1, "wide");
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].style, 16);
+    EXPECT_EQ(custom->text(6), widthCell);
+}
+
+TEST_F(OutputPanelTest, TheAudioCodecRulesEnableAndShowItsOptions) {
+    chooseFormat(kFormatMov);
+    pick(4, "PCM big-endian");
+    EXPECT_FALSE(form->Combo_OutputFile[8]->isHidden());
+    EXPECT_FALSE(form->lbl_OutputFileTitle[11]->isHidden());
+    EXPECT_EQ(form->lbl_OutputFileTitle[11]->text(), "Size :");
+    EXPECT_EQ(form->Combo_OutputFile[5]->count(), 6);  // mov.xml: 8000 to 48000 Hz
+
+    pick(4, "AAC");
+    EXPECT_TRUE(form->Combo_OutputFile[8]->isHidden());
+    EXPECT_EQ(form->Combo_OutputFile[5]->count(), 4);  // 22050 to 48000 Hz
+    for (int i = 5; i <= 7; ++i) {
+        EXPECT_TRUE(form->Combo_OutputFile[i]->isEnabled()) << i;
+    }
+
+    const int rates = form->Combo_OutputFile[5]->count();
+    pick(4, "No Audio");
+    for (int i = 5; i <= 8; ++i) {
+        EXPECT_FALSE(form->Combo_OutputFile[i]->isEnabled()) << i;
+    }
+    EXPECT_EQ(form->Combo_OutputFile[5]->count(), rates);
+}
+
+TEST_F(OutputPanelTest, AnotherVideoCodecKeepsTheRateTypeAndBitrate) {
+    chooseFormat(kFormatMov);
+    pick(2, "30 fps");
+    typeInto(form->Txt_OutputVideoBitrate, "1500");
+    pick(0, "Sorenson Video 1");
+    EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "30 fps");
+    EXPECT_EQ(form->Combo_OutputFile[3]->currentText(), "mov");
+    EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "1500");
+    EXPECT_EQ(form->UpDown_OutputVideoBitrate->maximum(), 5000);  // mov.xml's Sorenson row
+    EXPECT_TRUE(form->Combo_OutputFile[2]->isEnabled());
+    EXPECT_EQ(presetRow("Custom %To MOV%")->text(3), "Sorenson Video 1");
+}
+
+TEST_F(OutputPanelTest, TheOutputFolderBoxEndsInASeparatorAndIsRemembered) {
+    const struct {
+        const char* typed;
+        const char* after;
+    } cases[] = {{"/data/Out", "/data/Out/"}, {"   ", "   "}, {"/", "/"}, {"/data/", "/data/"}};
+    for (const auto& c : cases) {
+        form->Txt_OutputPath->setText(c.typed);
+        loseFocus(form->Txt_OutputPath);
+        EXPECT_EQ(form->Txt_OutputPath->text(), c.after) << c.typed;
+    }
+
+    dialogs.answer = work.path();
+    form->Cmd_OutputFolder->click();
+    EXPECT_EQ(dialogs.startPaths.value(0), "/data/");
+    EXPECT_EQ(form->Txt_OutputPath->text(), work.path() + "/");
+    EXPECT_EQ(shell::ReadSetting("OutputPath"), work.path() + "/");
+
+    dialogs.answer = "/";
+    form->Cmd_OutputFolder->click();
+    EXPECT_EQ(form->Txt_OutputPath->text(), "/");
+
+    dialogs.answer.clear();  // cancelled
+    form->Cmd_OutputFolder->click();
+    EXPECT_EQ(form->Txt_OutputPath->text(), "/");
+    EXPECT_EQ(shell::ReadSetting("OutputPath"), "/");
+
+    form->Txt_OutputPath->setText(work.path() + "/");
+    form->Cmd_OpenFolder->click();
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0].toLocalFile(), work.path());
+}
+
+}  // namespace
