@@ -49,7 +49,10 @@ void ChooseFormat(mainwindow::frmMain& form, int index) {
 
 void Shot(QWidget* widget, const QString& folder, const char* name) {
     if (!folder.isEmpty()) {
-        QApplication::processEvents();
+        // A layout change reaches the window's layouts one level per pass.
+        for (int pass = 0; pass < 5; ++pass) {
+            QApplication::processEvents();
+        }
         widget->grab().save(folder + u'/' + QLatin1String(name));
     }
 }

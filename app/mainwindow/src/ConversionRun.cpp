@@ -35,6 +35,7 @@
 #include "pipeline/OutputFormats.hpp"
 #include "pipeline/RunTimeError.hpp"
 #include "pipeline/VideoArguments.hpp"
+#include "shell/CommandLine.hpp"
 #include "shell/Folders.hpp"
 #include "shell/IconSet.hpp"
 #include "shell/Messages.hpp"
@@ -261,7 +262,7 @@ void frmMain::RunEncoder() {
             const QString options = pipeline::BuildVideoArguments(controls);
             const pipeline::GifGlobals& g = pipeline::Gif();
             const QString output = pipeline::MakeUniqueFileName(pipeline::BuildOutputPath(
-                Txt_OutputPath->text() + pipeline::BaseName(g.CurrentGifPath) +
+                Txt_OutputPath->text() + shell::GetBaseName(g.CurrentGifPath) +
                     QStringLiteral(".gif"),
                 pipeline::OutputFormatWord()));
             LastOutputFile = output;

@@ -59,6 +59,7 @@ class FocusOutWatcher : public QObject {
   public:
     FocusOutWatcher(QWidget* watched, std::function<void()> action)
         : QObject(watched), action_(std::move(action)) {
+        setObjectName(QStringLiteral("FocusOutWatcher"));
         watched->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* event) override {
@@ -114,6 +115,15 @@ void frmMain::ConnectOutputPanelHandlers() {
             [this] { UpDown_OutputVideoHeight_Change(); });
     connect(Cmd_OutputFolder, &QPushButton::clicked, this, [this] { Cmd_OutputFolder_Click(); });
     connect(Cmd_OpenFolder, &QToolButton::clicked, this, [this] { Cmd_OpenFolder_Click(); });
+}
+
+// The window's widgets outlive the window's own part while it is destroyed: nothing they
+// report from then on may reach its handlers.
+void frmMain::DisconnectHandlers() {
+    qDeleteAll(findChildren<QObject*>(QStringLiteral("FocusOutWatcher")));
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+    }
 }
 
 // ---- format and preset -------------------------------------------------------------------

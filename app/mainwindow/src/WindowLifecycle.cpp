@@ -45,8 +45,6 @@ constexpr int kSplashTimeMs = 500;
 constexpr int kBusyRetryMs = 1000;
 constexpr int32_t kEncoderMode = 2;
 constexpr int32_t kLoggerLevel = 5;
-constexpr int32_t kFirstFrameFile = 1;
-constexpr int32_t kLastFrameFile = 5000;
 
 // Items of mnuMenus (the separators are items 1 and 4).
 enum MenuItem : int { kMenuHelp = 0, kMenuHomePage = 2, kMenuCheckUpdates = 3, kMenuAbout = 5 };
@@ -159,14 +157,6 @@ void frmMain::ResetGifGlobals() {
     gif.CustomRangeEnd = 0;
     gif.CurrentGifPath.clear();
     ResettingAllEffects = false;
-}
-
-// Frame bitmaps left by an earlier run. Without a private temporary folder there is nothing
-// of ours to delete (and the names would otherwise point into the working folder).
-void frmMain::DeleteLeftoverFrames() {
-    if (!shell::Folders().TempFolder.isEmpty()) {
-        pipeline::DeleteFrameFiles(kFirstFrameFile, kLastFrameFile);
-    }
 }
 
 // ---- timers and the hint -------------------------------------------------------------------
@@ -356,7 +346,7 @@ void frmMain::Form_Unload() {
     hide();
     setStyleSheet(QString());
     QCoreApplication::processEvents();
-    DeleteLeftoverFrames();
+    pipeline::DeleteFrameFiles(1, kLeftoverFrameFiles);
     QCoreApplication::processEvents();
     CloseOtherWindows();
     QCoreApplication::exit(0);

@@ -10,6 +10,7 @@
 #include "mainwindow/ControlsState.hpp"
 #include "mainwindow/MainWindowPort.hpp"
 #include "mainwindow/SkinSetup.hpp"
+#include "pipeline/EncoderRun.hpp"
 #include "pipeline/PresetLists.hpp"
 #include "pipeline/RunTimeError.hpp"
 #include "shell/Folders.hpp"
@@ -35,12 +36,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), port_(std::make_unique<Form
     ConnectLifecycleHandlers();
 }
 
-// The focus leaves while the window is still whole: a box's lost-focus handler must not run
-// on a window that is half destroyed.
 frmMain::~frmMain() {
-    if (QWidget* focused = focusWidget()) {
-        focused->clearFocus();
-    }
+    DisconnectHandlers();
 }
 
 bool frmMain::Form_Load() {
@@ -78,7 +75,7 @@ bool frmMain::Form_Load() {
         Cmb_OutputFormat_Click();
         ResetGifGlobals();
         SetControlsState(*this, kModeNothingLoaded, false);
-        DeleteLeftoverFrames();
+        pipeline::DeleteFrameFiles(1, kLeftoverFrameFiles);
     } catch (const pipeline::RunTimeError& error) {
         PopupControl_Splash->closePopup();
         shell::ShowMessage(error.description(), shell::kStyleExclamation, kLoadErrorTitle);

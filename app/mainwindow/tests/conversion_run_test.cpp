@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUrl>
 
 #include "mainwindow/MainWindowPort.hpp"
@@ -126,6 +127,29 @@ TEST_F(ConversionRunTest, AnImageSequenceWritesTheKeptFramesUnderTheirNumbers) {
     EXPECT_EQ(form->lbl_PlayTime->text(), "1 of 31");
 }
 
+TEST_F(ConversionRunTest, AnImageSequenceTakesTheOutputSizeAndTheEffects) {
+    prepare("dispose_none.gif", 1, 1, kFormatPng);
+    const int size = form->Combo_OutputFile[1]->findText("160 x 120");
+    ASSERT_GE(size, 0);
+    form->Combo_OutputFile[1]->setCurrentIndex(size);
+    form->Cmd_Effects[1]->click();  // Invert
+    convert();
+    QString facts;
+    ASSERT_TRUE(RunTool("identify", {"-format", "%w %h", outputFolder() + "1.PNG"}, &facts));
+    EXPECT_EQ(facts, "160 120");
+    // The frame inverted: its mean against ImageMagick's negated frame 1 at that size.
+    EXPECT_EQ(pipeline::Gif().Effects.Width, 100) << "the GIF's size again after the run";
+    const QString reference = work.path() + "/reference.png";
+    ASSERT_TRUE(RunTool(
+        "convert", {TestGif("dispose_none.gif") + "[0]", "-background", "black", "-alpha", "remove",
+                    "-alpha", "off", "-negate", "-resize", "160x120!", reference}));
+    QString ours;
+    QString theirs;
+    ASSERT_TRUE(RunTool("identify", {"-format", "%[fx:mean]", outputFolder() + "1.PNG"}, &ours));
+    ASSERT_TRUE(RunTool("identify", {"-format", "%[fx:mean]", reference}, &theirs));
+    EXPECT_NEAR(ours.toDouble(), theirs.toDouble(), 0.02);
+}
+
 TEST_F(ConversionRunTest, AVideoRunEncodesTheKeptFramesAndASecondRunGetsANewName) {
     prepare("chi.gif", 3, 10, kFormatMp4);
     QStringList bitmapsDuringEncoding;
@@ -196,6 +220,37 @@ TEST_F(ConversionRunTest, StopDuringTheFramesEndsTheRunWithoutEncoding) {
     EXPECT_TRUE(dialogsShown.isEmpty());
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_TRUE(form->Cmd_OpenGif->isEnabled());
+}
+
+TEST_F(ConversionRunTest, StopDuringTheEncodingEndsTheRunWithoutTheCompletionDialog) {
+    prepare("chi.gif", 1, 31, kFormatMp4);
+    bool stopped = false;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (!stopped && value > 0 && form->ProgressBar->maximum() == 100 && form->IsConverting()) {
+            stopped = true;
+            QTimer::singleShot(0, form->Cmd_Convert, &QPushButton::click);
+        }
+    });
+    convert();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(mainwindow::AbortRequested);
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    EXPECT_TRUE(tempBitmaps().isEmpty());
+}
+
+TEST_F(ConversionRunTest, AMaximisedOrMinimisedWindowGetsNoCompletionDialog) {
+    prepare("dispose_none.gif", 1, 2, kFormatPng);
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        form->setWindowState(state);
+        convert();
+        EXPECT_EQ(outputFiles(), QStringList({"1.PNG", "2.PNG"}));
+        EXPECT_TRUE(dialogsShown.isEmpty()) << state;
+    }
+    form->setWindowState(Qt::WindowNoState);
+    convert();
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
 }
 
 TEST_F(ConversionRunTest, AFrameThatCannotBeWrittenStopsTheRunWithOneMessage) {

@@ -26,6 +26,9 @@ void FinishEncoding() {
 
 void DeleteFrameFiles(int32_t first, int32_t last) {
     const QString folder = shell::Folders().TempFolder;
+    if (folder.isEmpty()) {
+        return;  // without its folder a name would point into the working folder
+    }
     for (int64_t n = first; n <= last; ++n) {
         const QByteArray path =
             QFile::encodeName(folder + QString::number(n) + QStringLiteral(".bmp"));

@@ -12,11 +12,6 @@ QString WithoutTrailingSeparators(const QString& path) {
     return trimmed;
 }
 
-QString LastComponent(const QString& path) {
-    const QString trimmed = WithoutTrailingSeparators(path);
-    return trimmed == QStringLiteral("/") ? QString() : trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
-}
-
 }  // namespace
 
 QString ParentFolderName(const QString& path) {
@@ -26,18 +21,6 @@ QString ParentFolderName(const QString& path) {
         return {};
     }
     return slash == 0 ? QStringLiteral("/") : trimmed.left(slash);
-}
-
-QString BaseName(const QString& path) {
-    const QString name = LastComponent(path);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? name : name.left(dot);
-}
-
-QString ExtensionName(const QString& path) {
-    const QString name = LastComponent(path);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
 QString WithSeparator(const QString& folder) {

@@ -7,10 +7,10 @@
 
 #include "DispatchCall.hpp"
 #include "codec/ImageCodecLib.hpp"
-#include "pipeline/FileNames.hpp"
 #include "pipeline/HostedControls.hpp"
 #include "quarvo/ImageUtilityLib.hpp"
 #include "quarvo/ImageViewLib.hpp"
+#include "shell/CommandLine.hpp"
 #include "shell/Messages.hpp"
 #include "shell/ReportList.hpp"
 
@@ -153,7 +153,7 @@ bool LoadAnimatedGif(const QString& path) {
             g.CustomRangeEnd = count;
             return true;
         }
-        shell::AddReportItem(BaseName(path) + u'.' + ExtensionName(path),
+        shell::AddReportItem(shell::GetBaseName(path) + u'.' + shell::GetExtensionName(path),
                              QStringLiteral("its not Animated GIF"));
         QCoreApplication::processEvents();
         shell::ShowReportList(QStringLiteral("Failed"), QStringLiteral("Failed to import files!"));

@@ -32,8 +32,4 @@ std::optional<int32_t> ToInteger32(const QString& text) {
     return ToInteger<int32_t>(text);
 }
 
-int16_t ParseIntOr(const QString& text, int16_t fallback) {
-    return ToInteger16(text).value_or(fallback);
-}
-
 }  // namespace pipeline

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pipeline/FileNames.hpp"
+#include "shell/CommandLine.hpp"
 #include "shell/Folders.hpp"
 #include "shell/Messages.hpp"
 
@@ -56,13 +57,13 @@ bool EnsureOutputFolder(QString& folder, QLineEdit* Txt_OutputPath) {
 }
 
 QString BuildOutputPath(const QString& path, const QString& extension) {
-    return WithSeparator(ParentFolderName(path)) + BaseName(path) + u'.' + extension;
+    return WithSeparator(ParentFolderName(path)) + shell::GetBaseName(path) + u'.' + extension;
 }
 
 QString MakeUniqueFileName(const QString& path) {
     const QString folder = WithSeparator(ParentFolderName(path));
-    const QString base = BaseName(path);
-    const QString extension = ExtensionName(path);
+    const QString base = shell::GetBaseName(path);
+    const QString extension = shell::GetExtensionName(path);
     if (!IsFolder(folder) || !IsTaken(path)) {
         return path;
     }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "pipeline/Numbers.hpp"
+#include "shell/NumberInput.hpp"
 
 namespace pipeline {
 namespace {
@@ -84,7 +84,7 @@ VideoArguments BuildVideoArguments(const VideoOptionValues& values) {
     options += QStringLiteral(" -aspect ") + aspect;
     if (values.bitrateText != QStringLiteral("0")) {
         options += QStringLiteral(" -vb ") +
-                   QString::number(ParseIntOr(values.bitrateText, kDefaultBitrate)) + u'k';
+                   QString::number(shell::ParseIntOr(values.bitrateText, kDefaultBitrate)) + u'k';
     }
     options += CodecPiece(values.codecName, size, result.formatWord);
     options += QStringLiteral(" -s ") + size + u' ';

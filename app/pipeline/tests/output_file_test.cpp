@@ -17,24 +17,20 @@ using namespace pipeline;
 using pipeline_testing::TempFolder;
 using pipeline_testing::WriteFile;
 
-TEST(FileNames, PartsOfAPath) {
+TEST(FileNames, ParentFolder) {
     struct Case {
         const char* path;
         const char* parent;
-        const char* base;
-        const char* extension;
     };
     const Case cases[] = {
-        {"/out/clip.gif", "/out", "clip", "gif"}, {"/clip.gif", "/", "clip", "gif"},
-        {"clip.gif", "", "clip", "gif"},          {"/out/a.tar.gz", "/out", "a.tar", "gz"},
-        {"/out/.hidden", "/out", "", "hidden"},   {"/out/noext", "/out", "noext", ""},
-        {"/out/folder/", "/out", "folder", ""},
+        {"/out/clip.gif", "/out"}, {"/clip.gif", "/"},       {"clip.gif", ""},
+        {"/out/folder/", "/out"},  {"/out//a.gif", "/out/"}, {"/", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParentFolderName(c.path), QLatin1String(c.parent)) << c.path;
-        EXPECT_EQ(BaseName(c.path), QLatin1String(c.base)) << c.path;
-        EXPECT_EQ(ExtensionName(c.path), QLatin1String(c.extension)) << c.path;
     }
+    EXPECT_EQ(WithSeparator("/out"), QStringLiteral("/out/"));
+    EXPECT_EQ(WithSeparator("/out/"), QStringLiteral("/out/"));
 }
 
 TEST(BuildOutputPath, FolderBaseNameAndWord) {

@@ -233,3 +233,37 @@ TEST_F(FrameSize, SelectionsAreSignalled) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panel's controls are found by the window's object names; a window without them gives
+// null pointers, which the routines skip.
+TEST(OutputControls, FoundByObjectName) {
+    OutputPanel panel;
+    const OutputControls c = panel.controls();
+    for (size_t i = 0; i < c.Combo_OutputFile.size(); ++i) {
+        EXPECT_EQ(c.Combo_OutputFile[i], panel.combo(static_cast<int>(i)));
+    }
+    for (QLabel* label : c.lbl_OutputFileTitle) {
+        EXPECT_NE(label, nullptr);
+    }
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             c.UpDown_OutputVideoWidth, c.UpDown_OutputVideoHeight, c.UpDown_OutputVideoBitrate,
+             c.Txt_OutputVideoWidth, c.Txt_OutputVideoHeight, c.Txt_OutputVideoBitrate,
+             c.ListView_Preset, c.ListView_VideoFormatDetails, c.ListView_AudioFormatDetails,
+             c.Cmd_OutputPreset, c.Cmb_OutputFormat, c.Txt_OutputPath}) {
+        EXPECT_NE(widget, nullptr);
+    }
+    EXPECT_EQ(c.UpDown_OutputVideoWidth->objectName(), QStringLiteral("UpDown_OutputVideoWidth"));
+
+    QWidget empty;
+    const OutputControls none = OutputControls::FromWindow(&empty);
+    EXPECT_EQ(none.Combo_OutputFile[0], nullptr);
+    ApplyPresetRow(none, 2, 1);
+    SyncFrameSizeCombo(none, nullptr, nullptr, nullptr);
+    SetComboText("x", nullptr);
+    SetSpinValue("1", nullptr, nullptr);
+    FillComboFromList("a;", nullptr);
+}
+
+}  // namespace

@@ -12,7 +12,9 @@
 #include "DispatchCall.hpp"
 #include "encoder/ActiveFFmpegControls.hpp"
 #include "pipeline/AudioBitrates.hpp"
+#include "pipeline/EncoderRun.hpp"
 #include "pipeline/FileNames.hpp"
+#include "pipeline/HostedControls.hpp"
 #include "pipeline/OutputFile_Mods.hpp"
 #include "pipeline/OutputFormats.hpp"
 #include "pipeline/PresetLists.hpp"
@@ -228,6 +230,28 @@ class VideoRowEncoding : public ::testing::Test {
     static inline TempFolder* frames = nullptr;
     IDispatch* encoder = nullptr;
 };
+
+// Ending the output is a call the encoder always takes; without an encoder nothing happens.
+TEST_F(VideoRowEncoding, FinishEncodingEndsTheOutputAndIgnoresErrors) {
+    TempFolder outputs;
+    const dispatch::Bstr path(outputs.file(QStringLiteral("clip.mp4")));
+    const dispatch::Bstr options(QStringLiteral(" -an  -aspect 8 -s 64x48 "));
+    const auto openOutput = [&](LONG handle) {
+        return dispatch::ResultAsInt32(dispatch::Call(
+            encoder, activeffmpeg::DISPID_OpenOutput,
+            {dispatch::Int32Ref(&handle), dispatch::Text(path), dispatch::Text(options)}));
+    };
+    Hosted().encoder = encoder;
+    LONG handle = OpenInput(QStringLiteral("25"));
+    ASSERT_GE(handle, 0);
+    FinishEncoding();
+    EXPECT_LT(openOutput(handle), 0) << "the opened input was dropped";
+    handle = OpenInput(QStringLiteral("25"));
+    EXPECT_EQ(openOutput(handle), 0) << LastError().toStdString();
+
+    Hosted().encoder = nullptr;
+    FinishEncoding();  // nothing to call: ignored
+}
 
 struct SizeCase {
     int width;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 
@@ -109,6 +110,16 @@ TEST(DeleteFrameFiles, RemovesTheNumberedBitmapsOnly) {
     EXPECT_FALSE(QFile::exists(temp.file("1.bmp")));
     EXPECT_TRUE(QFile::exists(temp.file("01.bmp")));
     EXPECT_TRUE(QFile::exists(temp.file("4.png")));
+
+    // Without a temporary folder the names would be relative to the working folder: nothing
+    // is touched there.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(temp.path()));
+    pipeline_testing::WriteFile(QStringLiteral("7.bmp"), "x");
+    shell::Folders().TempFolder.clear();
+    DeleteFrameFiles(7, 7);
+    EXPECT_TRUE(QFile::exists(temp.file("7.bmp")));
+    QDir::setCurrent(working);
 }
 
 TEST(BuildVideoArguments, ReadsTheWindowsControlsAndSetsTheWord) {

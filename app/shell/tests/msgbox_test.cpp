@@ -117,7 +117,7 @@ TEST(ShowMessage, YesNoStyleAnswersSixOrSeven) {
     quarvo_test::EnsureApplication();
     for (const auto& [button, answer] : {std::pair{QMessageBox::Yes, shell::kAnswerYes},
                                          std::pair{QMessageBox::No, shell::kAnswerNo}}) {
-        WhenModalShown([button](QWidget* box) {
+        WhenModalShown([button = button](QWidget* box) {
             auto* message = qobject_cast<QMessageBox*>(box);
             ASSERT_NE(message, nullptr);
             EXPECT_EQ(message->icon(), QMessageBox::Warning);

@@ -1,5 +1,6 @@
 #include "gif_fuzz_entry.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -9,23 +10,24 @@
 namespace codec {
 namespace {
 
-// Keeps single runs fast: the reader's own caps are far larger.
-constexpr int64_t kFuzzMaxScreenPixels = int64_t{1} << 22;
-constexpr size_t kFuzzMaxFrames = 64;
+// Time for compositing frames in order, so that files of any screen size and frame count
+// run; one seek that takes far longer shows up as a fuzzer timeout.
+constexpr auto kInOrderBudget = std::chrono::milliseconds(500);
 
 }  // namespace
 
 void exerciseGifReader(const uint8_t* data, size_t size) {
     auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
     auto parsed = parseGif(bytes);
-    if (!parsed || int64_t{parsed->screenWidth} * parsed->screenHeight > kFuzzMaxScreenPixels) {
+    if (!parsed || parsed->frames.empty()) {
         return;
     }
     auto file = std::make_shared<const GifFile>(std::move(*parsed));
-    const size_t frames = std::min(file->frames.size(), kFuzzMaxFrames);
+    const size_t frames = file->frames.size();
     // A budget of one canvas gives checkpoints every 8 frames.
     GifAnimator animator(file, size_t(file->screenWidth) * size_t(file->screenHeight) * 4);
-    for (size_t i = 0; i < frames; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kInOrderBudget;
+    for (size_t i = 0; i < frames && std::chrono::steady_clock::now() < deadline; ++i) {
         animator.seek(i);
     }
     if (frames > 1) {

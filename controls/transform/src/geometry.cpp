@@ -104,19 +104,27 @@ void swapRowColours(uint8_t* lower, uint8_t* upper, int64_t count) {
     }
 }
 
+// The four pixels in reverse order (GCC and clang spell the shuffle differently).
+FourPixels reverseFour(FourPixels value) {
+#if defined(__clang__)
+    return __builtin_shufflevector(value, value, 3, 2, 1, 0);
+#else
+    const FourPixels reversed = {3, 2, 1, 0};
+    return __builtin_shuffle(value, reversed);
+#endif
+}
+
 // Channels 0 to 2 of a row reversed, channel 3 of every pixel left where it is.
 void mirrorRowColours(uint8_t* row, int64_t width) {
     const FourPixels colourBits = {kColourBits, kColourBits, kColourBits, kColourBits};
-    const FourPixels reversed = {3, 2, 1, 0};
     int64_t left = 0;
     int64_t right = width - 1;  // the pixel that `left` exchanges with
     for (; right - left >= 7; left += 4, right -= 4) {
         // Pixels left .. left + 3 and right - 3 .. right: no overlap while right - left >= 7.
         const FourPixels a = loadFour(row + left * 4);
-        const FourPixels b = __builtin_shuffle(loadFour(row + (right - 3) * 4), reversed);
+        const FourPixels b = reverseFour(loadFour(row + (right - 3) * 4));
         storeFour(row + left * 4, (b & colourBits) | (a & ~colourBits));
-        storeFour(row + (right - 3) * 4,
-                  __builtin_shuffle((a & colourBits) | (b & ~colourBits), reversed));
+        storeFour(row + (right - 3) * 4, reverseFour((a & colourBits) | (b & ~colourBits)));
     }
     for (; left < right; ++left, --right) {
         const uint32_t a = loadPixel(row + left * 4);

@@ -41,6 +41,8 @@ inline constexpr int kOutputOptionCount = 10;     // Combo_OutputFile_0 .. _9
 inline constexpr int kOutputTitleTableSize = 20;  // lbl_OutputFileTitle_0 .. _19, with gaps
 inline constexpr int kEffectButtonCount = 4;      // Cmd_Effects_0 .. _3
 inline constexpr int kMenuItemCount = 6;          // mnuMenu_0 .. _5, separators included
+// The temporary frame bitmaps 1.bmp .. 5000.bmp that start and exit delete.
+inline constexpr int32_t kLeftoverFrameFiles = 5000;
 
 class frmMain : public QWidget, public HostedEventHandler {
   public:
@@ -212,6 +214,7 @@ class frmMain : public QWidget, public HostedEventHandler {
     void ConnectPreviewHandlers();
     void ConnectRunHandlers();
     void ConnectOutputPanelHandlers();
+    void DisconnectHandlers();
     void SetTrimTotal(int32_t count);
     void FollowTrimBounds();
     void WriteBackOptions();
@@ -232,7 +235,6 @@ class frmMain : public QWidget, public HostedEventHandler {
     void SetEncoderDefaults();
     void WaitWithSplash();
     void ResetGifGlobals();
-    void DeleteLeftoverFrames();
     void StopHostedEncoder();
     void CloseOtherWindows();
 

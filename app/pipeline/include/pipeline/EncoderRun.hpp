@@ -10,7 +10,7 @@ namespace pipeline {
 void FinishEncoding();
 
 // Deletes TempFolder & n & ".bmp" for n from first to last, where such a file exists;
-// errors on one file are ignored.
+// errors on one file are ignored. Nothing is deleted while TempFolder is not set.
 void DeleteFrameFiles(int32_t first, int32_t last);
 
 int64_t MakeInt64(uint32_t low, uint32_t high);

@@ -1,5 +1,5 @@
-// Parts of a file path, "/" separated: the folder holding it, the name without its last
-// extension and that extension.
+// The folder part of a file path, "/" separated. The name without its extension and the
+// extension are shell::GetBaseName and shell::GetExtensionName.
 #pragma once
 
 #include <QString>
@@ -8,10 +8,6 @@ namespace pipeline {
 
 // "/out/clip.gif" gives "/out"; "/clip.gif" gives "/"; "clip.gif" gives "".
 QString ParentFolderName(const QString& path);
-// "/out/clip.tar.gz" gives "clip.tar"; ".hidden" gives "".
-QString BaseName(const QString& path);
-// "/out/clip.tar.gz" gives "gz"; "clip" gives "".
-QString ExtensionName(const QString& path);
 // The folder with a "/" at its end.
 QString WithSeparator(const QString& folder);
 

@@ -177,6 +177,13 @@ typedef struct SAFEARRAY SAFEARRAY;
 typedef struct IUnknown IUnknown;
 typedef struct IDispatch IDispatch;
 
+// The record member of a VARIANT (VT_RECORD), declared outside the union so that C++
+// compilers need no extension for it.
+typedef struct BRECORD {
+    void* pvRecord;
+    void* pRecInfo;
+} BRECORD;
+
 typedef struct VARIANT {
     VARTYPE vt;
     WORD wReserved1;
@@ -225,10 +232,7 @@ typedef struct VARIANT {
         ULONGLONG* pullVal;
         INT* pintVal;
         UINT* puintVal;
-        struct {
-            void* pvRecord;
-            void* pRecInfo;
-        } brecVal;
+        BRECORD brecVal;
     };
 } VARIANT;
 typedef VARIANT VARIANTARG;
