@@ -318,6 +318,29 @@ TEST_F(LifecycleTest, MenuAboutAndCheckForUpdatesShowTheirForms) {
     EXPECT_EQ(messages_.messages[0].text, "You have the latest version of Plumrose.");
 }
 
+TEST_F(LifecycleTest, ClosingStartsTheOffersLauncherOnlyWhenItShips) {
+    Start();
+    QTemporaryDir program;
+    shell::Folders().ProgramFolder = program.path();
+    form_->close();
+    EXPECT_TRUE(desktop_.programs.isEmpty());
+    mainwindow_testing::TakeApplicationQuit();
+
+    form_ = std::make_unique<mainwindow::frmMain>();
+    ASSERT_TRUE(form_->Form_Load());
+    form_->show();
+    QFile launcher(shell::LauncherPath(QStringLiteral("Lunwick")));
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+    launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    launcher.close();
+    form_->close();
+    EXPECT_EQ(desktop_.programs, QStringList{launcher.fileName()});
+    EXPECT_EQ(desktop_.arguments,
+              (QList<QStringList>{
+                  {"PLUMROSE", "EN", "1", "HKEY_CURRENT_USER\\Software\\Corvalent\\Tessaly\\"}}));
+    mainwindow_testing::TakeApplicationQuit();
+}
+
 TEST_F(LifecycleTest, ClosingStopsTheEncoderFirstThenCleansUp) {
     Start();
     testing_support::RecordingDispatch encoder(form_->hosted().FFEncoder1);
