@@ -61,7 +61,8 @@ constexpr int kDeflateLevel = 2;
 constexpr uint8_t kFilterSub = 1;
 // Fewer rows than this per block cost more in thread start and compression than they save.
 constexpr size_t kMinRowsPerBlock = 32;
-constexpr size_t kMaxBlocks = 8;
+// Past four blocks the threads' start and end on the calling thread eat what they save.
+constexpr size_t kMaxBlocks = 4;
 
 struct DeflatedRows {
     Bytes bytes;
