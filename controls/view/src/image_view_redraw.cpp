@@ -96,6 +96,13 @@ int ImageView::updateView(RedrawMode mode, QPainter* painter, const RECT* bounds
 }
 
 bool ImageView::renderCache(int w, int h) {
+    int viewWidth = 0;
+    int viewHeight = 0;
+    viewSize(viewWidth, viewHeight, w, h);
+    const CacheSource source{imageGeneration_, look(), viewWidth, viewHeight};
+    if (cacheWidth_ == w && cacheHeight_ == h && cacheSource_ == source) {
+        return true;  // the cache already holds this rendering
+    }
     cacheWidth_ = 0;
     cacheHeight_ = 0;
     const size_t bytes = renderStride(w, 4) * static_cast<size_t>(h);
@@ -106,15 +113,13 @@ bool ImageView::renderCache(int w, int h) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    int viewWidth = 0;
-    int viewHeight = 0;
-    viewSize(viewWidth, viewHeight, w, h);
-    if (renderView(displayImage(), look(), viewWidth, viewHeight, w, h, 4, cache_.data()) !=
+    if (renderView(displayImage(), source.look, viewWidth, viewHeight, w, h, 4, cache_.data()) !=
         kRenderOk) {
         return false;
     }
     cacheWidth_ = w;
     cacheHeight_ = h;
+    cacheSource_ = source;
     return true;
 }
 
