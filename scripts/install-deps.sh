@@ -9,7 +9,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-    libgif-dev libpng-dev libjpeg-dev libtiff-dev libopenjp2-7-dev
+    libgif-dev libpng-dev zlib1g-dev libjpeg-dev libtiff-dev libopenjp2-7-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     ffmpeg imagemagick libmagickcore-6.q16-6-extra ghostscript
     fonts-liberation2 fonts-dejavu-core

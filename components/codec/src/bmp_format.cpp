@@ -1,4 +1,5 @@
 #include <array>
+#include <cstring>
 
 #include "dib.h"
 #include "formats.h"
@@ -203,13 +204,16 @@ void writeDibHeader(ByteWriter& out, const Image& image) {
 }
 
 void writeDibBits(ByteWriter& out, const Image& image) {
-    const size_t padding = dibRowBytes(image.width) - static_cast<size_t>(image.width) * 3;
+    const size_t rowBytes = dibRowBytes(image.width);
+    std::vector<uint8_t>& bytes = out.bytes();
+    const size_t start = bytes.size();
+    bytes.resize(start + rowBytes * static_cast<size_t>(image.height));  // padding stays 0
     for (int32_t y = 0; y < image.height; ++y) {
         const uint8_t* row = image.rowFromBottom(y);
+        uint8_t* target = bytes.data() + start + rowBytes * static_cast<size_t>(y);
         for (int32_t x = 0; x < image.width; ++x) {
-            out.raw(row + 4 * x, 3);
+            std::memcpy(target + 3 * static_cast<size_t>(x), row + 4 * static_cast<size_t>(x), 3);
         }
-        out.zeros(padding);
     }
 }
 
@@ -220,6 +224,7 @@ bool looksLikeBmp(const Bytes& bytes) {
 std::optional<Bytes> encodeBmp(const Image& image) {
     ByteWriter out;
     const size_t total = 14 + kDibHeaderSize + dibBitsBytes(image);
+    out.bytes().reserve(total);
     out.text("BM");
     out.le32(static_cast<uint32_t>(total));
     out.le32(0);

@@ -1,7 +1,12 @@
 #include <png.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <iterator>
+#include <thread>
 
 #include "formats.h"
 
@@ -29,13 +34,6 @@ void readFromMemory(png_structp png, png_bytep data, size_t length) {
     reader->position += length;
 }
 
-void writeToMemory(png_structp png, png_bytep data, size_t length) {
-    static_cast<Bytes*>(png_get_io_ptr(png))
-        ->insert(static_cast<Bytes*>(png_get_io_ptr(png))->end(), data, data + length);
-}
-
-void flushNothing(png_structp) {}
-
 // Sets up the reading transformations; false when the image is refused.
 bool prepareRead(png_structp png, png_infop info) {
     png_read_info(png, info);
@@ -52,6 +50,146 @@ bool prepareRead(png_structp png, png_infop info) {
     return png_get_rowbytes(png, info) == png_get_image_width(png, info) * 4;
 }
 
+// ---- writing --------------------------------------------------------------------------
+
+// The rows are filtered with the Sub filter (each byte minus the same byte of the pixel to
+// its left), which keeps every row independent of the others, and compressed in blocks of
+// rows on several threads. Each block is a raw deflate run that ends on a byte boundary with
+// a sync flush (the last one ends the stream); joined behind a zlib header and followed by
+// the Adler-32 of all rows, combined from the blocks' own, they form one zlib stream.
+constexpr int kDeflateLevel = 2;
+constexpr uint8_t kFilterSub = 1;
+// Fewer rows than this per block cost more in thread start and compression than they save.
+constexpr size_t kMinRowsPerBlock = 32;
+// Past four blocks the threads' start and end on the calling thread eat what they save.
+constexpr size_t kMaxBlocks = 4;
+
+struct DeflatedRows {
+    Bytes bytes;
+    uLong adler = 0;
+    size_t rawLength = 0;
+    bool done = false;
+};
+
+// Row y (from the top) as its filter type byte and Sub-filtered R, G, B bytes.
+void filterRowSub(const Image& image, int32_t y, uint8_t* out) {
+    const uint8_t* row = image.rowFromTop(y);
+    out[0] = kFilterSub;
+    uint8_t left[3] = {0, 0, 0};
+    for (int32_t x = 0; x < image.width; ++x) {
+        const uint8_t* pixel = row + 4 * static_cast<size_t>(x);
+        uint8_t* target = out + 1 + 3 * static_cast<size_t>(x);
+        const uint8_t rgb[3] = {pixel[2], pixel[1], pixel[0]};
+        for (size_t c = 0; c < 3; ++c) {
+            target[c] = static_cast<uint8_t>(rgb[c] - left[c]);
+            left[c] = rgb[c];
+        }
+    }
+}
+
+DeflatedRows deflateRowsOrThrow(const Image& image, int32_t first, int32_t end, bool last) {
+    const size_t lineBytes = 1 + 3 * static_cast<size_t>(image.width);
+    DeflatedRows block;
+    Bytes raw(lineBytes * static_cast<size_t>(end - first));
+    for (int32_t y = first; y < end; ++y) {
+        filterRowSub(image, y, raw.data() + lineBytes * static_cast<size_t>(y - first));
+    }
+    z_stream stream{};
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return block;
+    }
+    // Room for the worst case plus the flush marker, so that one call does the whole block.
+    block.bytes.resize(deflateBound(&stream, static_cast<uLong>(raw.size())) + 64);
+    stream.next_in = raw.data();
+    stream.avail_in = static_cast<uInt>(raw.size());
+    stream.next_out = block.bytes.data();
+    stream.avail_out = static_cast<uInt>(block.bytes.size());
+    const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    block.done = last ? result == Z_STREAM_END
+                      : result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0;
+    block.bytes.resize(stream.total_out);
+    deflateEnd(&stream);
+    block.adler = adler32_z(adler32_z(0, nullptr, 0), raw.data(), raw.size());
+    block.rawLength = raw.size();
+    return block;
+}
+
+// Runs on a worker thread too, where nothing may be thrown: a failure leaves done false.
+DeflatedRows deflateRows(const Image& image, int32_t first, int32_t end, bool last) noexcept {
+    try {
+        return deflateRowsOrThrow(image, first, end, last);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void appendBigEndian(Bytes& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+// Completes the chunk that starts at `chunkStart`: its data run from behind the type to the
+// end of `out`; fills in the length and appends the CRC.
+void closeChunk(Bytes& out, size_t chunkStart) {
+    const size_t dataLength = out.size() - chunkStart - 8;
+    for (int i = 0; i < 4; ++i) {
+        out[chunkStart + static_cast<size_t>(i)] = static_cast<uint8_t>(dataLength >> (24 - 8 * i));
+    }
+    const uint8_t* typeAndData = out.data() + chunkStart + 4;
+    appendBigEndian(
+        out, static_cast<uint32_t>(crc32_z(crc32_z(0, nullptr, 0), typeAndData, dataLength + 4)));
+}
+
+// Appends room for a chunk's length and its type; returns where the chunk starts.
+size_t openChunk(Bytes& out, const char (&type)[5]) {
+    const size_t start = out.size();
+    out.insert(out.end(), 4, 0);
+    out.insert(out.end(), type, type + 4);
+    return start;
+}
+
+// One block per core, at most kMaxBlocks, and none under kMinRowsPerBlock rows.
+size_t pngBlockCount(const Image& image) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t byRows = static_cast<size_t>(image.height) / kMinRowsPerBlock;
+    return std::max<size_t>(1, std::min({cores, kMaxBlocks, byRows}));
+}
+
+// The file: signature, header, the joined blocks as one zlib stream in one IDAT chunk, end.
+std::optional<Bytes> joinPng(const Image& image, const std::vector<DeflatedRows>& parts) {
+    size_t streamBytes = 6;
+    for (const DeflatedRows& part : parts) {
+        if (!part.done) {
+            return std::nullopt;
+        }
+        streamBytes += part.bytes.size();
+    }
+    if (streamBytes > 0x7FFFFFFF) {
+        return std::nullopt;  // more than one chunk can hold
+    }
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes out(std::begin(kSignature), std::end(kSignature));
+    out.reserve(out.size() + streamBytes + 64);
+    size_t chunk = openChunk(out, "IHDR");
+    appendBigEndian(out, static_cast<uint32_t>(image.width));
+    appendBigEndian(out, static_cast<uint32_t>(image.height));
+    // 8 bits per sample, RGB, deflate, adaptive filtering, not interlaced.
+    out.insert(out.end(), {8, 2, 0, 0, 0});
+    closeChunk(out, chunk);
+    chunk = openChunk(out, "IDAT");
+    out.insert(out.end(), {0x78, 0x5E});  // deflate with a 32 KiB window, fast levels
+    uLong adler = adler32_z(0, nullptr, 0);
+    for (const DeflatedRows& part : parts) {
+        out.insert(out.end(), part.bytes.begin(), part.bytes.end());
+        adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.rawLength));
+    }
+    appendBigEndian(out, static_cast<uint32_t>(adler));
+    closeChunk(out, chunk);
+    closeChunk(out, openChunk(out, "IEND"));
+    return out;
+}
+
 }  // namespace
 
 bool looksLikePng(const Bytes& bytes) {
@@ -59,36 +197,33 @@ bool looksLikePng(const Bytes& bytes) {
 }
 
 std::optional<Bytes> encodePng(const Image& image) {
-    Bytes out;
-    std::vector<uint8_t> line(static_cast<size_t>(image.width) * 3);
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
+    return encodePngInBlocks(image, pngBlockCount(image));
+}
+
+std::optional<Bytes> encodePngInBlocks(const Image& image, size_t blocks) {
+    if (!image.valid() || blocks == 0) {
         return std::nullopt;
     }
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return std::nullopt;
-    }
-    png_set_write_fn(png, &out, writeToMemory, flushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* row = image.rowFromTop(y);
-        for (int32_t x = 0; x < image.width; ++x) {
-            line[3 * static_cast<size_t>(x)] = row[4 * x + 2];
-            line[3 * static_cast<size_t>(x) + 1] = row[4 * x + 1];
-            line[3 * static_cast<size_t>(x) + 2] = row[4 * x];
+    const auto rows = static_cast<size_t>(image.height);
+    const size_t count = std::min(blocks, rows);
+    std::vector<DeflatedRows> parts(count);
+    auto run = [&](size_t i) {
+        const auto first = static_cast<int32_t>(rows * i / count);
+        const auto end = static_cast<int32_t>(rows * (i + 1) / count);
+        parts[i] = deflateRows(image, first, end, i + 1 == count);
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (size_t i = 1; i < count; ++i) {
+            try {
+                workers.emplace_back(run, i);
+            } catch (const std::exception&) {
+                run(i);  // no thread to be had: the block is done here
+            }
         }
-        png_write_row(png, line.data());
+        run(0);
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return joinPng(image, parts);
 }
 
 std::optional<Image> decodePng(const Bytes& bytes) {

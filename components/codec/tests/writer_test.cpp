@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "codec/codec.h"
+#include "formats.h"
 #include "reference.h"
 
 namespace codec {
@@ -93,6 +94,30 @@ INSTANTIATE_TEST_SUITE_P(
                       LosslessCase{Format::Tiff, 0, "tif"}, LosslessCase{Format::Tiff, 1, "tif"},
                       LosslessCase{Format::Tga, 0, "tga"}, LosslessCase{Format::Pcx, 0, "pcx"},
                       LosslessCase{Format::Ras, 0, "ras"}, LosslessCase{Format::Gif, 0, "gif"}));
+
+// The PNG rows compressed in blocks on several threads, from one block to one block per row:
+// ImageMagick reads the source pixels back from every file.
+TEST(CodecWriters, PngRowBlocksGiveThePixelsOfOneBlock) {
+    TempDir dir;
+    Image image = testing::testPattern(301, 203);
+    for (size_t i = 0; i < image.bgra.size(); i += 7) {
+        image.bgra[i] = static_cast<uint8_t>(i * 2654435761u >> 24);  // detail deflate cannot skip
+    }
+    for (const size_t blocks : {size_t{1}, size_t{2}, size_t{7}, size_t{203}, size_t{1000}}) {
+        const auto bytes = encodePngInBlocks(image, blocks);
+        ASSERT_TRUE(bytes.has_value()) << blocks;
+        const std::string path = dir.file("blocks.png");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()),
+                   static_cast<std::streamsize>(bytes->size()));
+        const auto reference = decodedByImageMagick(path);
+        ASSERT_TRUE(reference.has_value()) << blocks;
+        ASSERT_EQ(reference->width, image.width);
+        ASSERT_EQ(reference->height, image.height);
+        EXPECT_EQ(testing::maxChannelError(image, *reference), 0) << blocks;
+    }
+    EXPECT_FALSE(encodePngInBlocks(image, 0).has_value());
+}
 
 TEST(CodecWriters, TiffCompressionSettingChoosesTheCompression) {
     TempDir dir;

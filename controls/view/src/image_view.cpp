@@ -90,6 +90,7 @@ bool ImageView::imagePresent() const {
 }
 
 void ImageView::clearImage() {
+    ++imageGeneration_;
     pixels_.clear();
     hasPixels_ = false;
     displayWidth_ = 1;
@@ -148,6 +149,7 @@ HRESULT ImageView::SetImage(SAFEARRAY** Image) {
     }
     mask_.clear();
     hasMask_ = false;
+    ++imageGeneration_;
     return Refresh();
 }
 
@@ -164,6 +166,7 @@ HRESULT ImageView::SetMask(SAFEARRAY** Image) {
         mask_.assign(array->data,
                      array->data + static_cast<size_t>(displayWidth_) * displayHeight_);
         hasMask_ = true;
+        ++imageGeneration_;
     } catch (const std::bad_alloc&) {
         return S_OK;  // a failed copy leaves the old mask as it was
     }

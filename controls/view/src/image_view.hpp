@@ -156,10 +156,23 @@ class ImageView final : public controls::Control<ImageView, IImageView>, private
 
     TrackList track_;
 
+    // Counts every change of the displayed pixels or mask, so that a rendering knows
+    // whether it was made from the image as it is.
+    uint64_t imageGeneration_ = 0;
+
     // The last rendering of the window's area, 4 bytes per pixel, bottom-up; it only grows.
     std::vector<uint8_t> cache_;
     int cacheWidth_ = 0;  // size it was rendered for; 0 when it holds none
     int cacheHeight_ = 0;
+    // What it was rendered from: rendering the same again would give the same bytes.
+    struct CacheSource {
+        uint64_t imageGeneration = 0;
+        ViewLook look;
+        int viewWidth = 0;
+        int viewHeight = 0;
+        bool operator==(const CacheSource&) const = default;
+    };
+    CacheSource cacheSource_;
 
     QPointer<ViewWindow> window_;
     bool syncing_ = false;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "image_view.hpp"
 
 namespace quarvo::view {
@@ -21,16 +25,29 @@ COLORREF translatedBack(OLE_COLOR color) {
     return SUCCEEDED(OleTranslateColor(color, nullptr, &result)) ? result : 0;
 }
 
-// Copies a bottom-up rendering of 4 bytes per pixel into the picture's top-down rows.
+// Copies a bottom-up rendering of 4 bytes per pixel into the picture's top-down rows, each
+// pixel made opaque.
 void copyFlipped(const uint8_t* cache, int w, int h, QImage& picture) {
     const size_t stride = static_cast<size_t>(w) * 4;
+    const auto count = static_cast<size_t>(w);
     for (int line = 0; line < h; ++line) {
         const uint8_t* source = cache + stride * static_cast<size_t>(h - 1 - line);
-        auto* target = reinterpret_cast<uint32_t*>(picture.scanLine(line));
-        for (int x = 0; x < w; ++x) {
+        uint8_t* target = picture.scanLine(line);
+        size_t x = 0;
+#if defined(__SSE2__)
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= count; x += 4) {
+            const __m128i pixels =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 4 * x),
+                             _mm_or_si128(pixels, opaque));
+        }
+#endif
+        for (; x < count; ++x) {
             uint32_t pixel;
-            std::memcpy(&pixel, source + static_cast<size_t>(x) * 4, 4);
-            target[x] = pixel | 0xFF000000u;
+            std::memcpy(&pixel, source + 4 * x, 4);
+            pixel |= 0xFF000000u;
+            std::memcpy(target + 4 * x, &pixel, 4);
         }
     }
 }
@@ -79,6 +96,13 @@ int ImageView::updateView(RedrawMode mode, QPainter* painter, const RECT* bounds
 }
 
 bool ImageView::renderCache(int w, int h) {
+    int viewWidth = 0;
+    int viewHeight = 0;
+    viewSize(viewWidth, viewHeight, w, h);
+    const CacheSource source{imageGeneration_, look(), viewWidth, viewHeight};
+    if (cacheWidth_ == w && cacheHeight_ == h && cacheSource_ == source) {
+        return true;  // the cache already holds this rendering
+    }
     cacheWidth_ = 0;
     cacheHeight_ = 0;
     const size_t bytes = renderStride(w, 4) * static_cast<size_t>(h);
@@ -89,15 +113,13 @@ bool ImageView::renderCache(int w, int h) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    int viewWidth = 0;
-    int viewHeight = 0;
-    viewSize(viewWidth, viewHeight, w, h);
-    if (renderView(displayImage(), look(), viewWidth, viewHeight, w, h, 4, cache_.data()) !=
+    if (renderView(displayImage(), source.look, viewWidth, viewHeight, w, h, 4, cache_.data()) !=
         kRenderOk) {
         return false;
     }
     cacheWidth_ = w;
     cacheHeight_ = h;
+    cacheSource_ = source;
     return true;
 }
 

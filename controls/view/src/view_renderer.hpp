@@ -41,6 +41,8 @@ struct ViewLook {
     BackStyle backStyle = BackStyleSolid;
     COLORREF maskColor = 0x0000FF;
     COLORREF backColor = 0;
+
+    bool operator==(const ViewLook&) const = default;
 };
 
 inline constexpr int kRenderOk = 0;

@@ -345,6 +345,39 @@ TEST_F(ViewRender, TheWindowShowsWhatGetScreenReturns) {
     }
 }
 
+// The window keeps its last rendering while nothing it was made from changed; a new image
+// of the same size, a new mask or a new zoom must each show up.
+TEST_F(ViewRender, TheWindowFollowsEveryChangeOfImageMaskAndLook) {
+    activate(23, 17);
+    const auto showsScreen = [&](const char* step) {
+        const Screen screen = getScreen(view);
+        const QImage shown = window()->grab().toImage();
+        ASSERT_EQ(shown.size(), QSize(screen.width, screen.height)) << step;
+        for (int t = 0; t < screen.height; ++t) {
+            for (int j = 0; j < screen.width; ++j) {
+                ASSERT_EQ(shown.pixel(j, t) & 0xFFFFFF, screen.at(j, t))
+                    << step << " " << j << "," << t;
+            }
+        }
+    };
+    for (uint32_t shade : {0x102030u, 0xA0B0C0u}) {
+        SAFEARRAY* image = imageArray(11, 9, [shade](int x, int row) {
+            return shade + static_cast<uint32_t>(x * 3 + row * 5);
+        });
+        passArray(view, DISPID_SetImage, image);
+        SafeArrayDestroy(image);
+        showsScreen("image");
+    }
+    putProperty(view, DISPID_MaskStyle, i4(MaskStyleSolid));
+    SAFEARRAY* mask = byteArray(1, 11, 9);
+    static_cast<uint8_t*>(mask->pvData)[40] = 255;
+    passArray(view, DISPID_SetMask, mask);
+    SafeArrayDestroy(mask);
+    showsScreen("mask");
+    putProperty(view, DISPID_Zoom, r8(1.5));
+    showsScreen("zoom");
+}
+
 TEST_F(ViewRender, ExtremeViewsNeverCrash) {
     setTestImage();
     putProperty(view, DISPID_ShowBorder, boolean(true));
