@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "bitmap_reader.hpp"
 #include "job_shared.hpp"
 #include "output_setup.hpp"
 #include "output_sink.hpp"
+#include "picture_prefetch.hpp"
 
 extern "C" {
 #include <libavutil/mathematics.h>
@@ -20,6 +22,9 @@ namespace {
 
 // How long a stopped run may spend writing out the frames the encoder still holds.
 constexpr auto kStopDrainTime = std::chrono::milliseconds(500);
+
+// How many scaled pictures may wait for the encoder.
+constexpr std::size_t kPrefetchDepth = 3;
 
 StatusEvent Failed(std::string message) {
     return {kStatusFailed, true, std::move(message)};
@@ -46,6 +51,23 @@ struct FrameTiming {
     std::int64_t InputIndex(std::int64_t k) const {
         return av_rescale_rnd(k, std::int64_t{output.den} * input.num,
                               std::int64_t{output.num} * input.den, AV_ROUND_DOWN);
+    }
+
+    // The input frame shown by output frame k, the last one once the input runs out.
+    std::int64_t ShownIndex(std::int64_t k, std::int64_t inputFrames) const {
+        return std::min(InputIndex(k), inputFrames - 1);
+    }
+
+    // The input frames the output shows, in order, each once.
+    std::vector<std::int64_t> ShownIndices(std::int64_t total, std::int64_t inputFrames) const {
+        std::vector<std::int64_t> indices;
+        for (std::int64_t k = 0; k < total; ++k) {
+            const std::int64_t index = ShownIndex(k, inputFrames);
+            if (indices.empty() || indices.back() != index) {
+                indices.push_back(index);
+            }
+        }
+        return indices;
     }
 };
 
@@ -101,6 +123,10 @@ class Encoding {
         const FrameTiming timing{{plan.input.frameRate.num, plan.input.frameRate.den},
                                  {plan.frameRate.num, plan.frameRate.den}};
         const std::int64_t total = OutputFrameCount(plan, inputFrames);
+        // The reader and scaler are used on the prefetch thread only, until it ends here.
+        PicturePrefetch prefetch(
+            timing.ShownIndices(total, inputFrames),
+            [this](std::int64_t index) { return ReadPicture(index); }, kPrefetchDepth);
         FramePtr picture;
         std::int64_t pictureIndex = -1;
         for (std::int64_t k = 0; k < total; ++k) {
@@ -111,9 +137,9 @@ class Encoding {
                 deadline_ = std::chrono::steady_clock::now() + kStopDrainTime;
                 return Send(nullptr, 0);
             }
-            const std::int64_t index = std::min(timing.InputIndex(k), inputFrames - 1);
+            const std::int64_t index = timing.ShownIndex(k, inputFrames);
             if (index != pictureIndex) {
-                auto next = ReadPicture(index);
+                auto next = prefetch.Next();
                 if (!next && !picture) {
                     return Failed(next.error());
                 }

@@ -232,6 +232,28 @@ TEST_F(EncoderJob, UnreadableBitmapMidRunKeepsThePreviousPicture) {
     EXPECT_EQ(Probe(output).at(0)["nb_read_frames"], "4");
 }
 
+TEST_F(EncoderJob, FirstBitmapUnreadableAtRunTimeFailsWithItsTextAndNoFile) {
+    const auto folder = testing::MakeTempFolder("spoilt");
+    testing::WriteBitmaps(folder, 32, 32, 4);
+    auto input = OpenInput((folder / "%d.bmp").string(), "-r 10");
+    ASSERT_TRUE(input);
+    const auto output = outputFolder / "spoilt.avi";
+    auto plan = PrepareOutput(input.value(), output.string(), " -an  -aspect 8 -vcodec mpeg4 ");
+    ASSERT_TRUE(plan) << plan.error();
+    std::ofstream(folder / "1.bmp", std::ios::trunc) << "garbage";
+    auto job = EncodeJob::Start(std::move(plan).value());
+    const StatusEvent final = RunUntilFinished(*job, nullptr, nullptr);
+    EXPECT_LT(final.code, 0);
+    EXPECT_TRUE(final.isError);
+    EXPECT_EQ(final.message.rfind("Cannot read the input bitmap \"" + (folder / "1.bmp").string() +
+                                      "\": not a readable bitmap",
+                                  0),
+              0u)
+        << final.message;
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
 TEST_F(EncoderJob, OutputFolderGoneAtRunTimeGivesTheLocationText) {
     const auto folder = testing::MakeTempFolder("vanishing");
     auto input = OpenInput(Pattern(), "-r 10");
