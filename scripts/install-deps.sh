@@ -14,7 +14,7 @@ packages=(
     ffmpeg imagemagick libmagickcore-6.q16-6-extra ghostscript
     fonts-liberation2 fonts-dejavu-core
     clang-format
-    xvfb libxcb1-dev
+    xvfb xauth libxcb1-dev
     emf2svg
 )
 missing=()
