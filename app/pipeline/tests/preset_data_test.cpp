@@ -163,11 +163,17 @@ class VideoRowEncoding : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         frames = new TempFolder;
+        // The bitmaps lie in a folder whose name holds "%", as a home folder's may.
+        // (ffmpeg writes them first, into a folder of a plain name.)
+        const QString plain = frames->file(QStringLiteral("plain/"));
+        framesFolder = frames->file(QStringLiteral("temp 100% %d/"));
+        ASSERT_TRUE(QDir().mkpath(plain));
         const ToolRun run = RunTool(
             QStringLiteral("ffmpeg"),
             {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-frames:v",
-             QString::number(kClipFrames), "-pix_fmt", "bgr24", frames->path() + "%d.bmp"});
+             QString::number(kClipFrames), "-pix_fmt", "bgr24", plain + "%d.bmp"});
         ASSERT_EQ(run.exitCode, 0);
+        ASSERT_TRUE(QDir().rename(plain, framesFolder));
     }
     static void TearDownTestSuite() { delete frames; }
 
@@ -198,7 +204,7 @@ class VideoRowEncoding : public ::testing::Test {
     }
 
     LONG OpenInput(const QString& rate) {
-        const dispatch::Bstr pattern(FrameInputPattern(frames->path()));
+        const dispatch::Bstr pattern(FrameInputPattern(framesFolder));
         const dispatch::Bstr options(QStringLiteral("-r ") + rate);
         return dispatch::ResultAsInt32(
             dispatch::Call(encoder, activeffmpeg::DISPID_OpenInput,
@@ -228,6 +234,7 @@ class VideoRowEncoding : public ::testing::Test {
     }
 
     static inline TempFolder* frames = nullptr;
+    static inline QString framesFolder;
     IDispatch* encoder = nullptr;
 };
 
