@@ -30,7 +30,6 @@
 #include "pipeline/AudioBitrates.hpp"
 #include "pipeline/FileNames.hpp"
 #include "pipeline/GIF_Mods.hpp"
-#include "pipeline/Numbers.hpp"
 #include "pipeline/OutputFormats.hpp"
 #include "pipeline/OutputOptions.hpp"
 #include "pipeline/PresetLists.hpp"
@@ -80,7 +79,7 @@ void CloseHint(shell::PopupControl* hint) {
 }
 
 int16_t ToSize(const QString& part) {
-    const std::optional<int16_t> value = pipeline::ToInteger16(part);
+    const std::optional<int16_t> value = shell::ToInteger16(part);
     if (!value) {
         throw pipeline::RunTimeError(13, QStringLiteral("Type mismatch"));
     }
@@ -302,14 +301,14 @@ void frmMain::SyncPresetRow(int16_t row) {
 // A box never holds more than its up-down's Max; a text that is not a whole number counts
 // as more.
 void frmMain::BoundNumberBox(QLineEdit* box, shell::UpDown* upDown) {
-    const std::optional<int32_t> value = pipeline::ToInteger32(box->text());
+    const std::optional<int32_t> value = shell::ToInteger32(box->text());
     if (!value || *value > upDown->maximum()) {
         box->setText(QString::number(upDown->maximum()));
     }
 }
 
 void frmMain::NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown) {
-    const std::optional<int32_t> value = pipeline::ToInteger32(box->text());
+    const std::optional<int32_t> value = shell::ToInteger32(box->text());
     if (value) {
         upDown->setValue(*value);
     }

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <optional>
 
-#include "pipeline/Numbers.hpp"
+#include "shell/NumberInput.hpp"
 #include "shell/UpDown.hpp"
 
 namespace pipeline {
@@ -83,15 +83,15 @@ void ApplyVideoRow(const OutputControls& c, int row) {
             minimum ? upDown->setMinimum(value) : upDown->setMaximum(value);
         });
     };
-    bound(kFrameMinWidth, width, ToInteger16, true);
-    bound(kFrameMaxWidth, width, ToInteger16, false);
-    bound(kFrameMinHeight, height, ToInteger16, true);
-    bound(kFrameMaxHeight, height, ToInteger16, false);
+    bound(kFrameMinWidth, width, shell::ToInteger16, true);
+    bound(kFrameMaxWidth, width, shell::ToInteger16, false);
+    bound(kFrameMinHeight, height, shell::ToInteger16, true);
+    bound(kFrameMaxHeight, height, shell::ToInteger16, false);
     FillFromCell(list, row, kFramePreset, c.Combo_OutputFile[1]);
     FillFromCell(list, row, kFPSPreset, c.Combo_OutputFile[kFrameRateCombo]);
     FillFromCell(list, row, kFileExtention, c.Combo_OutputFile[kFileTypeCombo]);
-    bound(kVideoMinBitrate, bitrate, ToInteger32, true);
-    bound(kVideoMaxBitrate, bitrate, ToInteger32, false);
+    bound(kVideoMinBitrate, bitrate, shell::ToInteger32, true);
+    bound(kVideoMaxBitrate, bitrate, shell::ToInteger32, false);
 }
 
 void ApplyAudioRow(const OutputControls& c, int row) {
@@ -149,7 +149,7 @@ void SetComboText(const QString& value, QComboBox* combo) {
 void SetSpinValue(const QString& value, shell::UpDown* upDown, QLineEdit* box) {
     const bool locked = value.contains(u'#');
     if (upDown != nullptr) {
-        if (const auto number = ToInteger32(QString(value).remove(u'#'))) {
+        if (const auto number = shell::ToInteger32(QString(value).remove(u'#'))) {
             upDown->setValue(*number);
         }
         upDown->setEnabled(!locked);

@@ -42,18 +42,35 @@ class NumericKeyGuard final : public QObject {
 
 }  // namespace
 
-qint16 ParseIntOr(const QString& text, qint16 fallback) {
+namespace {
+
+template <class Integer>
+std::optional<Integer> ToInteger(const QString& text) {
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value)) {
-        return fallback;
+        return std::nullopt;
     }
-    const double rounded = std::nearbyint(value);
-    if (rounded < std::numeric_limits<qint16>::min() ||
-        rounded > std::numeric_limits<qint16>::max()) {
-        return fallback;
+    const double rounded = std::nearbyint(value);  // half to even
+    if (rounded < std::numeric_limits<Integer>::min() ||
+        rounded > std::numeric_limits<Integer>::max()) {
+        return std::nullopt;
     }
-    return static_cast<qint16>(rounded);
+    return static_cast<Integer>(rounded);
+}
+
+}  // namespace
+
+std::optional<int16_t> ToInteger16(const QString& text) {
+    return ToInteger<int16_t>(text);
+}
+
+std::optional<int32_t> ToInteger32(const QString& text) {
+    return ToInteger<int32_t>(text);
+}
+
+qint16 ParseIntOr(const QString& text, qint16 fallback) {
+    return ToInteger16(text).value_or(fallback);
 }
 
 int NumericKeyFilter(int keyCode, const QLineEdit* box) {

@@ -4,12 +4,20 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 class QLineEdit;
 
 namespace shell {
 
-// The text as a 16-bit integer (C locale, surrounding blanks ignored, a fraction rounded
-// half to even); the fallback when it is not a number or out of range.
+// A text as a whole number, as the program converts typed numbers and preset cells: C number
+// format, surrounding blanks ignored, a fraction rounded half to even. Nothing when the text
+// is not a number or the result does not fit.
+std::optional<int16_t> ToInteger16(const QString& text);
+std::optional<int32_t> ToInteger32(const QString& text);
+
+// The text as a 16-bit integer by the rule above; the fallback when it does not convert.
 qint16 ParseIntOr(const QString& text, qint16 fallback);
 
 // Key codes of typed characters: 8 backspace, 45 minus, 48 to 57 the digits.
