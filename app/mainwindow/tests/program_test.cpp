@@ -7,12 +7,14 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -202,6 +204,17 @@ class ProgramTest : public ::testing::Test {
         return process.exitCode();
     }
 
+    // Starts the program with these arguments; its window once it is shown.
+    std::optional<xcb_window_t> StartShown(QProcess& program, Display& display,
+                                           const QStringList& arguments) {
+        program.setProcessEnvironment(environment_);
+        program.start(BinDir() + QStringLiteral("/Plumrose"), arguments);
+        if (!program.waitForStarted()) {
+            return std::nullopt;
+        }
+        return display.findWindow(program.processId(), "Plumrose");
+    }
+
     QString InputFile(const char* name) const {
         return root_.filePath("input/") + QString::fromLatin1(name);
     }
@@ -218,12 +231,9 @@ TEST_F(ProgramTest, SecondStartHandsItsFileOverAndClosingEndsCleanly) {
     ASSERT_TRUE(QFile::copy(TestGif("iss634.gif"), InputFile("second.gif")));
     OpenedFiles opened(root_.filePath("input"));
 
-    QProcess first;
-    first.setProcessEnvironment(environment_);
-    first.start(BinDir() + QStringLiteral("/Plumrose"), {InputFile("first.gif")});
-    ASSERT_TRUE(first.waitForStarted());
     // The window comes up and its start-up timer opens the file of the command line.
-    const std::optional<xcb_window_t> window = display.findWindow(first.processId(), "Plumrose");
+    QProcess first;
+    const std::optional<xcb_window_t> window = StartShown(first, display, {InputFile("first.gif")});
     ASSERT_TRUE(window.has_value());
     ASSERT_TRUE(opened.waitFor("first.gif"));
     // A frame bitmap left behind by an earlier run, deleted by the unload.
@@ -241,11 +251,56 @@ TEST_F(ProgramTest, SecondStartHandsItsFileOverAndClosingEndsCleanly) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(opened.waitFor("second.gif"));
 
+    // A name may hold a newline: it arrives whole.
+    ASSERT_TRUE(QFile::copy(TestGif("iss634.gif"), InputFile("third\nline.gif")));
+    EXPECT_EQ(Run(BinDir() + QStringLiteral("/Plumrose"), {InputFile("third\nline.gif")}), 0);
+    EXPECT_TRUE(opened.waitFor("third\nline.gif"));
+
     display.requestClose(*window);
     ASSERT_TRUE(first.waitForFinished(kLimitMs));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_TRUE(QDir(TempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// XDG_RUNTIME_DIR is a folder everyone may write to, and another user already listens
+// there on the instance socket's name: the start hands nothing to it and runs on its own.
+TEST_F(ProgramTest, StartIgnoresAnotherUsersListenerInASharedRuntimeFolder) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "listening as another user needs root";
+    }
+    Display display;
+    ASSERT_TRUE(display.usable()) << "run under xvfb-run";
+    const QString shared = root_.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_TRUE(QDir(root_.path()).mkpath("tmp"));
+    environment_.insert("XDG_RUNTIME_DIR", shared);
+    environment_.insert("TMPDIR", root_.filePath("tmp"));
+    const QString socketName = QStringLiteral("/826427501985TARNOVELLE-%1").arg(getuid());
+    QProcess listener;
+    listener.start(QStringLiteral(FOREIGN_LISTENER),
+                   {shared + socketName, QStringLiteral("65534")});
+    ASSERT_TRUE(listener.waitForReadyRead(kLimitMs));
+    ASSERT_EQ(listener.readLine(), "listening\n");
+    ASSERT_TRUE(QFile::copy(TestGif("dispose_prev.gif"), InputFile("clip.gif")));
+    OpenedFiles opened(root_.filePath("input"));
+
+    QProcess program;
+    const std::optional<xcb_window_t> window =
+        StartShown(program, display, {InputFile("clip.gif")});
+    ASSERT_TRUE(window.has_value());
+    EXPECT_TRUE(opened.waitFor("clip.gif"));
+    // Its own socket is in its private folder.
+    EXPECT_TRUE(
+        QFileInfo::exists(root_.filePath("tmp/plumrose-runtime-%1").arg(getuid()) + socketName));
+
+    display.requestClose(*window);
+    ASSERT_TRUE(program.waitForFinished(kLimitMs));
+    EXPECT_EQ(program.exitCode(), 0);
+    listener.kill();
+    listener.waitForFinished();
+    EXPECT_EQ(listener.readAllStandardOutput(), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/SingleInstance.hpp"
 
 #include "shell/CommandLine.hpp"
+#include "shell/PrivateFolder.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <optional>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,29 +26,60 @@ constexpr int kTakeTimeoutMs = 5000;
 constexpr int kLineTimeoutMs = 5000;
 constexpr int kLockTimeoutMs = 5000;
 
-// The folder exists (or was made), is a real folder of this user and nobody else may
-// enter it.
-bool IsPrivateFolder(const QByteArray& path) {
-    struct stat info {};
-    return lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == getuid() && (info.st_mode & 077) == 0;
-}
-
+// A runtime folder that others may enter, or that is a link, could hold another user's
+// listener under our socket's name.
 QString RuntimeFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) {
+    if (IsPrivateFolder(runtime)) {
         return runtime;
     }
     const QString own = QDir::tempPath() + QStringLiteral("/plumrose-runtime-%1").arg(getuid());
-    const QByteArray native = QFile::encodeName(own);
-    mkdir(native.constData(), 0700);
-    return IsPrivateFolder(native) ? own : QString();
+    mkdir(QFile::encodeName(own).constData(), 0700);
+    return IsPrivateFolder(own) ? own : QString();
 }
 
-// The line's text, or a null string when it is not valid UTF-8 or holds a NUL.
+// The path as one line's bytes: each backslash doubled, each newline written as a
+// backslash and an "n".
+QByteArray EscapeLine(const QString& text) {
+    QByteArray line;
+    for (const char byte : text.toUtf8()) {
+        if (byte == '\\') {
+            line += "\\\\";
+        } else if (byte == '\n') {
+            line += "\\n";
+        } else {
+            line += byte;
+        }
+    }
+    return line;
+}
+
+// The bytes of an escaped line; nullopt when a backslash is followed by anything but a
+// backslash or "n".
+std::optional<QByteArray> UnescapeLine(const QByteArray& line) {
+    QByteArray bytes;
+    bytes.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\') {
+            bytes += line[i];
+        } else if (i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == 'n')) {
+            bytes += line[++i] == 'n' ? '\n' : '\\';
+        } else {
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+// The line's text, or a null string when it is badly escaped, too long, not valid UTF-8
+// or holds a NUL.
 QString DecodeLine(const QByteArray& line) {
+    const std::optional<QByteArray> bytes = UnescapeLine(line);
+    if (!bytes || bytes->size() > kHandOverPathLimit) {
+        return QString();
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(line);
+    QString text = decoder(*bytes);
     if (decoder.hasError() || text.contains(QChar(0))) {
         return QString();
     }
@@ -123,21 +158,42 @@ QString HandOverText() {
         return blank;
     }
     path = QDir::current().absoluteFilePath(path);
-    if (path.contains(QLatin1Char('\n')) || path.toUtf8().size() > kHandOverLineLimit) {
-        return blank;
-    }
-    return path;
+    return path.toUtf8().size() > kHandOverPathLimit ? blank : path;
 }
 
 namespace {
 
-// A socket file left by an instance that is gone refuses the connection.
+bool IsOwnSocketFile(const QString& socketPath) {
+    struct stat info {};
+    return lstat(QFile::encodeName(socketPath).constData(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+           info.st_uid == geteuid();
+}
+
+// The process that listens at the other end runs as this user.
+bool IsOwnListener(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                      &size) == 0 &&
+           peer.uid == geteuid();
+}
+
+// Connects to the instance of this user listening on the socket. A socket file left by an
+// instance that is gone refuses the connection; a listener of another user is never sent
+// a path.
 bool ConnectToInstance(QLocalSocket& socket, const QString& socketPath) {
-    if (socketPath.isEmpty()) {
+    if (socketPath.isEmpty() || !IsOwnSocketFile(socketPath)) {
         return false;
     }
     socket.connectToServer(socketPath);
-    return socket.waitForConnected(kConnectTimeoutMs);
+    if (!socket.waitForConnected(kConnectTimeoutMs)) {
+        return false;
+    }
+    if (!IsOwnListener(socket)) {
+        socket.abort();
+        return false;
+    }
+    return true;
 }
 
 bool IsInstanceListening(const QString& socketPath) {
@@ -152,7 +208,7 @@ bool SendHandOver(const QString& socketPath, const QString& text) {
     if (!ConnectToInstance(socket, socketPath)) {
         return false;
     }
-    socket.write(text.toUtf8() + '\n');
+    socket.write(EscapeLine(text) + '\n');
     socket.waitForBytesWritten(kTakeTimeoutMs);
     // The running instance answers once it has taken the line.
     socket.waitForReadyRead(kTakeTimeoutMs);

@@ -2,6 +2,7 @@
 
 #include "lifecycle_fakes.hpp"
 #include "qt_application.hpp"
+#include "scoped_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -99,20 +102,54 @@ TEST_F(SingleInstanceTest, SocketLeftByACrashedInstanceDoesNotStopTheNextStart) 
     EXPECT_EQ(received_[0], "/tmp/a.gif");
 }
 
+TEST_F(SingleInstanceTest, PathsTheCommandLineCanCarryArriveIntact) {
+    ASSERT_FALSE(shell::FindPrevInstance(server_, shell::InstanceMarker, true));
+    const QStringList paths{
+        "/tmp/two\nlines.gif",        // the line's own end inside the path
+        "/tmp/back\\slash.gif",       // the escape character itself
+        "/tmp/not\\na newline.gif",   // a backslash before an "n" stays a backslash and an "n"
+        "/tmp/tab\tand\rreturn.gif",  // other control characters travel as they are
+        "/tmp/ lead and \n.gif",      // blanks and a newline at a name's ends
+        QString::fromUtf8("/tmp/caf\xc3\xa9 \xe2\x98\x83.gif"),
+    };
+    for (const QString& path : paths) {
+        EXPECT_EQ(RunClient({path}, runtime_.path()), 0);
+    }
+    ASSERT_TRUE(WaitUntil([this, &paths] { return received_.size() == paths.size(); }));
+    EXPECT_EQ(received_, paths);
+}
+
 TEST_F(SingleInstanceTest, TakesOneBoundedUtf8LineAndDropsTheRest) {
     ASSERT_TRUE(server_.listen(shell::InstanceSocketPath(shell::InstanceMarker)));
-    const QByteArray longest(shell::kHandOverLineLimit - 4, 'a');
+    const QByteArray longest(shell::kHandOverPathLimit - 4, 'a');
+    const QByteArray escapes(shell::kHandOverPathLimit - 4, '\\');
     SendRaw(longest + ".gif\n");
     SendRaw(longest + "a.gif\n");                           // one byte too many
+    SendRaw(escapes + escapes + ".gif\n");                  // the longest path, every byte escaped
+    SendRaw(escapes + escapes + "\\\\.gif\n");              // one escaped byte too many
     SendRaw(QByteArray(100000, 'b'));                       // never ends its line
     SendRaw("/tmp/\xff\xfe.gif\n");                         // not UTF-8
     SendRaw(QByteArray("/tmp/a\0b.gif\n", 13));             // a NUL cannot be in a path
+    SendRaw("/tmp/a\\0b.gif\n");                            // an escape that does not exist
+    SendRaw("/tmp/a.gif\\\n");                              // an escape cut short
     SendRaw("  /tmp/caf\xc3\xa9.gif \n/tmp/second.gif\n");  // one line per connection
-    ASSERT_TRUE(WaitUntil([this] { return received_.size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([this] { return received_.size() >= 3; }));
     QCoreApplication::processEvents();
-    ASSERT_EQ(received_.size(), 2);
+    ASSERT_EQ(received_.size(), 3);
     EXPECT_EQ(received_[0], QString::fromLatin1(longest + ".gif"));
-    EXPECT_EQ(received_[1], QString::fromUtf8("/tmp/caf\xc3\xa9.gif"));
+    EXPECT_EQ(received_[1], QString::fromLatin1(QByteArray(escapes.size(), '\\') + ".gif"));
+    EXPECT_EQ(received_[2], QString::fromUtf8("/tmp/caf\xc3\xa9.gif"));
+}
+
+TEST_F(SingleInstanceTest, ConnectionThatNeverEndsItsLineIsClosed) {
+    ASSERT_TRUE(server_.listen(shell::InstanceSocketPath(shell::InstanceMarker)));
+    QLocalSocket socket;
+    socket.connectToServer(shell::InstanceSocketPath(shell::InstanceMarker));
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    socket.write("/tmp/a.gif");
+    socket.flush();
+    EXPECT_TRUE(WaitUntil([&socket] { return socket.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(received_.isEmpty());
 }
 
 TEST_F(SingleInstanceTest, SocketIsPrivateToTheUser) {
@@ -123,26 +160,97 @@ TEST_F(SingleInstanceTest, SocketIsPrivateToTheUser) {
     EXPECT_EQ(info.st_mode & 077, 0u);
 }
 
-TEST(InstanceSocketPath, WithoutRuntimeFolderUsesAPrivateFolderOnly) {
+// A user nobody logs in as, for the listeners of another user.
+constexpr uid_t kOtherUser = 65534;
+
+TEST(InstanceSocketPath, RuntimeFolderIsUsedOnlyWhenItIsTheUsersPrivateFolder) {
     QTemporaryDir temp;
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("TMPDIR", temp.path().toUtf8());
-    const QString folder = temp.path() + QString("/plumrose-runtime-%1").arg(getuid());
+    QTemporaryDir folders;
+    const quarvo_test::ScopedEnv tmpdir("TMPDIR", temp.path().toStdString());
+    const QString socketName = QString("/826427501985TARNOVELLE-%1").arg(getuid());
+    const QString fallback = temp.path() + QString("/plumrose-runtime-%1").arg(getuid());
+    const QString own = folders.filePath("own");
+    QDir().mkpath(own);
+    chmod(QFile::encodeName(own), 0700);
 
-    const QString path = shell::InstanceSocketPath(shell::InstanceMarker);
-    EXPECT_EQ(path, folder + QString("/826427501985TARNOVELLE-%1").arg(getuid()));
+    struct Case {
+        const char* name;
+        mode_t mode;  // 0: not made here
+        bool used;
+    };
+    const Case cases[] = {
+        {"own", 0, true},          {"shared", 01777, false}, {"group", 0750, false},
+        {"readable", 0704, false}, {"missing", 0, false},    {"link", 0, false},
+    };
+    symlink(QFile::encodeName(own), QFile::encodeName(folders.filePath("link")));
+    for (const Case& c : cases) {
+        const QString folder = folders.filePath(c.name);
+        if (c.mode != 0) {
+            QDir().mkpath(folder);
+            chmod(QFile::encodeName(folder), c.mode);
+        }
+        const quarvo_test::ScopedEnv runtime("XDG_RUNTIME_DIR", folder.toStdString());
+        EXPECT_EQ(shell::InstanceSocketPath(shell::InstanceMarker),
+                  (c.used ? folder : fallback) + socketName)
+            << c.name;
+    }
+    if (geteuid() == 0) {  // only root can give a folder to another user
+        const QString foreign = folders.filePath("foreign");
+        QDir().mkpath(foreign);
+        chmod(QFile::encodeName(foreign), 0700);
+        ASSERT_EQ(chown(QFile::encodeName(foreign), kOtherUser, kOtherUser), 0);
+        const quarvo_test::ScopedEnv runtime("XDG_RUNTIME_DIR", foreign.toStdString());
+        EXPECT_EQ(shell::InstanceSocketPath(shell::InstanceMarker), fallback + socketName);
+    }
+
+    // The fallback is made private, and is not used once others may enter it.
     struct stat info {};
-    ASSERT_EQ(stat(QFile::encodeName(folder), &info), 0);
+    ASSERT_EQ(stat(QFile::encodeName(fallback), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-
-    // A folder that others may enter is not used.
-    chmod(QFile::encodeName(folder), 0755);
+    chmod(QFile::encodeName(fallback), 0755);
+    const quarvo_test::ScopedEnv empty("XDG_RUNTIME_DIR", "");
     EXPECT_TRUE(shell::InstanceSocketPath(shell::InstanceMarker).isEmpty());
+}
 
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
-    qputenv("TMPDIR", savedTemp);
+// A second start finds another user's listener on its socket: it hands nothing over and
+// starts as the running instance.
+TEST_F(SingleInstanceTest, ListenerOfAnotherUserIsNeverHandedAPath) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "listening as another user needs root";
+    }
+    const QString path = shell::InstanceSocketPath(shell::InstanceMarker);
+    // The socket file is this user's; the process listening on it is not.
+    QProcess listener;
+    listener.start(FOREIGN_LISTENER, {path, QString::number(kOtherUser)});
+    ASSERT_TRUE(listener.waitForReadyRead(5000)) << listener.readAllStandardError().toStdString();
+    ASSERT_EQ(listener.readLine(), "listening\n");
+
+    EXPECT_EQ(RunClient({"/tmp/private.gif"}, runtime_.path()), 3);
+    listener.kill();
+    listener.waitForFinished();
+    EXPECT_EQ(listener.readAllStandardOutput(), "");
+}
+
+TEST_F(SingleInstanceTest, SocketFileOfAnotherUserIsNotConnectedTo) {
+    const QString path = shell::InstanceSocketPath(shell::InstanceMarker);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(fd, 8), 0);
+    if (chown(native.constData(), kOtherUser, kOtherUser) != 0) {
+        close(fd);
+        GTEST_SKIP() << "giving a socket file to another user needs root";
+    }
+
+    EXPECT_EQ(RunClient({"/tmp/private.gif"}, runtime_.path()), 3);
+    // Nobody connected: there is no connection to accept.
+    EXPECT_LT(accept(fd, nullptr, nullptr), 0);
+    EXPECT_EQ(errno, EAGAIN);
+    close(fd);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "comlite/utf.hpp"
+#include "scoped_env.hpp"
 #include "utility_dispatch.hpp"
 
 namespace utility_testing {
@@ -17,29 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for one test and puts the old value back afterwards.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using quarvo_test::ScopedEnv;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -12,16 +12,21 @@ namespace shell {
 
 inline const QString InstanceMarker = QStringLiteral("826427501985TARNOVELLE");
 
-// A hand-over is one line of UTF-8 of at most this many bytes, then a newline.
-inline constexpr qsizetype kHandOverLineLimit = 4096;
+// A hand-over is one line: the UTF-8 text of a path of at most kHandOverPathLimit bytes,
+// in which every backslash is written as two and every newline as a backslash and "n",
+// then a newline. Escaped, a path takes at most twice its length.
+inline constexpr qsizetype kHandOverPathLimit = 4096;
+inline constexpr qsizetype kHandOverLineLimit = 2 * kHandOverPathLimit;
 
-// The socket of the marker in the user's runtime folder ($XDG_RUNTIME_DIR, else a private
-// folder in the temporary folder); empty when no folder private to the user is available.
+// The socket of the marker in the user's runtime folder: $XDG_RUNTIME_DIR when that is a
+// private folder of the user's own, else a private folder in the temporary folder; empty
+// when no such folder is available.
 QString InstanceSocketPath(const QString& marker);
 
 // The running instance's end of the hand-over: every line received is acknowledged and
-// then given, trimmed, to textReceived. A line that is too long, not UTF-8 or holds a NUL
-// is dropped with its connection.
+// then given, unescaped and trimmed, to textReceived. A line that is too long, badly
+// escaped, not UTF-8 or holds a NUL is dropped with its connection, and so is a connection
+// that does not finish its line in time.
 class InstanceServer : public QObject {
     Q_OBJECT
 
@@ -49,13 +54,14 @@ class InstanceServer : public QObject {
 QString HandOverText();
 
 // Sends the text to the instance listening on the socket and waits until it was taken.
-// False when no instance listens there.
+// False when no instance of this user listens there: a socket file of another owner is not
+// connected to, and a listener of another user is left before anything is sent.
 bool SendHandOver(const QString& socketPath, const QString& text);
 
 // Looks for a running instance of the marker. When one runs, hands it HandOverText() if
 // handOver is set and returns true: the caller then ends with exit code 0 before showing
-// a window. Otherwise the server starts listening for later instances and false is
-// returned.
+// a window. Otherwise (also when the listener found belongs to another user) the server
+// starts listening for later instances and false is returned.
 bool FindPrevInstance(InstanceServer& server, const QString& marker, bool handOver);
 
 }  // namespace shell
