@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 #include "DispatchCall.hpp"
 #include "encoder/ActiveFFmpegControls.hpp"
 #include "mainwindow/RunState.hpp"
@@ -89,7 +91,7 @@ bool frmMain::TakeCommandLine() {
     // hand-over box's text, with one blank added.
     auto* server = new shell::InstanceServer(this);
     connect(server, &shell::InstanceServer::textReceived, this,
-            [this](const QString& text) { TxtCommand_Temp->setText(text + QLatin1Char(' ')); });
+            [this](const QString& text) { TakeHandOver(text); });
     if (shell::FindPrevInstance(*server, shell::InstanceMarker, true)) {
         return false;
     }
@@ -97,6 +99,22 @@ bool frmMain::TakeCommandLine() {
         TxtCommand_FirstTime->setText(shell::CommandArgs.first());
     }
     return true;
+}
+
+void frmMain::TakeHandOver(const QString& text) {
+    if (holdingHandOvers_) {
+        heldHandOvers_ << text;
+        return;
+    }
+    TxtCommand_Temp->setText(text + QLatin1Char(' '));
+}
+
+void frmMain::OpenHeldHandOvers() {
+    holdingHandOvers_ = false;
+    const QStringList held = std::exchange(heldHandOvers_, {});
+    for (const QString& text : held) {
+        TakeHandOver(text);
+    }
 }
 
 void frmMain::StartUpdateCheck() {
@@ -121,8 +139,7 @@ void frmMain::ShowUpdateNoticeWhenIdle() {
     if (unloaded_) {
         return;
     }
-    const bool busy = port_->isConverting() || !isEnabled() ||
-                      QApplication::activeModalWidget() != nullptr ||
+    const bool busy = port_->isConverting() || !port_->isEnabled() ||
                       QApplication::activePopupWidget() != nullptr;
     if (busy) {
         QTimer::singleShot(kBusyRetryMs, this, [this] { ShowUpdateNoticeWhenIdle(); });
@@ -178,14 +195,19 @@ void frmMain::Timer_StartUp_Timer() {
     } else {
         shell::OpenCommandFile(*port_, shell::CommandArgs.value(0));
     }
+    OpenHeldHandOvers();
 }
 
+// A file handed over since the start-up timer ran is not covered by the hint.
 void frmMain::Timer_Tags_Timer() {
+    Timer_Tags->stop();
+    shell::UpdateChosen = false;
+    if (!pipeline::Gif().CurrentGifPath.isEmpty()) {
+        return;
+    }
     hintWindowPosition_ = pos();
     Timer_CheckMoveForm->start();
-    shell::UpdateChosen = false;
     shell::ShowGettingStartedTag(*PopupControl_Tag, *this);
-    Timer_Tags->stop();
 }
 
 void frmMain::Timer_CheckMoveForm_Timer() {

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocalSocket>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -28,6 +30,7 @@
 #include "shell/Folders.hpp"
 #include "shell/PopupControl.hpp"
 #include "shell/ProductConstants.hpp"
+#include "shell/SingleInstance.hpp"
 #include "shell/UpdateCheck.hpp"
 #include "shell/WebClient.hpp"
 
@@ -237,6 +240,84 @@ TEST_F(LifecycleTest, HandedOverPathIsOpenedAndTheBoxCleared) {
     EXPECT_EQ(form_->TxtCommand_LoadingTime->text(), gif);
     EXPECT_TRUE(form_->TxtCommand_Temp->text().isEmpty());
     EXPECT_TRUE(messages_.messages.empty());
+}
+
+// A second start's hand-over as it comes over the instance socket; the line is taken once
+// the window lets events through.
+class SecondStart {
+  public:
+    explicit SecondStart(const QString& path) {
+        socket_.connectToServer(shell::InstanceSocketPath(shell::InstanceMarker));
+        socket_.write(path.toUtf8() + '\n');
+    }
+    // The running instance has answered that it took the line.
+    bool taken() { return socket_.bytesAvailable() > 0 || socket_.waitForReadyRead(0); }
+
+  private:
+    QLocalSocket socket_;
+};
+
+TEST_F(LifecycleTest, FileHandedOverDuringTheLoadOpensOnceTheStartUpHasRun) {
+    const QString commandLineGif = TestGif("dispose_prev.gif");
+    const QString handedGif = TestGif("iss634.gif");
+    // The second start connects in the load's first pause, once the window listens.
+    std::unique_ptr<SecondStart> second;
+    QTimer::singleShot(0, [&] { second = std::make_unique<SecondStart>(handedGif); });
+    form_ = std::make_unique<mainwindow::frmMain>();
+    ASSERT_TRUE(form_->Form_Load());
+    ASSERT_TRUE(second && second->taken()) << "the hand-over came after the load";
+    EXPECT_TRUE(pipeline::Gif().CurrentGifPath.isEmpty());
+    form_->show();
+    // What the command line gave this start is opened first, the handed-over file after it.
+    shell::CommandArgs = QStringList{commandLineGif};
+    shell::CommandArgCount = 1;
+
+    ASSERT_TRUE(WaitUntil([&] { return pipeline::Gif().CurrentGifPath == handedGif; }));
+    EXPECT_EQ(form_->TxtCommand_LoadingTime->text(), handedGif);
+    LetEventsThrough(form_->Timer_Tags->interval() + 200);
+    EXPECT_EQ(pipeline::Gif().CurrentGifPath, handedGif);
+    EXPECT_GT(pipeline::Gif().GifFrameCount, 0);
+    EXPECT_TRUE(form_->Cmd_Convert->isEnabled());
+    EXPECT_TRUE(form_->Scroll_Player->isEnabled());
+    EXPECT_EQ(HintState(), shell::PopupControl::kStateClosed);
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(LifecycleTest, HandOverToAWindowWithoutAFileShowsNoHintOverIt) {
+    const QString gif = TestGif("dispose_prev.gif");
+    Start();
+    // Between the start-up timer and the hint.
+    ASSERT_TRUE(WaitUntil([&] { return form_->Timer_Tags->isActive(); }));
+    form_->TxtCommand_Temp->setText(gif + QLatin1Char(' '));
+    LetEventsThrough(form_->Timer_Tags->interval() + 200);
+    EXPECT_EQ(pipeline::Gif().CurrentGifPath, gif);
+    EXPECT_EQ(HintState(), shell::PopupControl::kStateClosed);
+    EXPECT_FALSE(form_->Pic_DragDrop->isVisible());
+}
+
+TEST_F(LifecycleTest, FileHandedOverWhileAModalFormIsOpenIsRefused) {
+    const QString gif = TestGif("dispose_prev.gif");
+    Start();
+    LetEventsThrough(form_->Timer_StartUp->interval() + 100);
+    QString openedBehindTheForm;
+    shell_test::WhenModalShown([&](QWidget* modal) {
+        SecondStart second(gif);
+        EXPECT_TRUE(WaitUntil([&] { return form_->TxtCommand_LoadingTime->text() == gif; }));
+        EXPECT_TRUE(WaitUntil([&] { return second.taken(); }));
+        openedBehindTheForm = pipeline::Gif().CurrentGifPath;
+        modal->close();
+    });
+    form_->mnuMenu_Click(5);  // "About..."
+
+    EXPECT_TRUE(openedBehindTheForm.isEmpty());
+    EXPECT_TRUE(pipeline::Gif().CurrentGifPath.isEmpty());
+    EXPECT_TRUE(form_->TxtCommand_Temp->text().isEmpty());
+    EXPECT_TRUE(messages_.messages.empty());
+
+    // Once the form is closed the same hand-over opens.
+    SecondStart again(gif);
+    EXPECT_TRUE(WaitUntil([] { return !pipeline::Gif().CurrentGifPath.isEmpty(); }));
+    EXPECT_EQ(pipeline::Gif().CurrentGifPath, gif);
 }
 
 TEST_F(LifecycleTest, HintClosingAfterAFileOpenedLeavesThePictureShown) {

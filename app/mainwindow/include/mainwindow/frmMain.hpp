@@ -229,6 +229,9 @@ class frmMain : public QWidget, public HostedEventHandler {
     void ConnectLifecycleHandlers();
     // Load steps: false when this start ends because another instance runs.
     bool TakeCommandLine();
+    // A later instance's path: held while the start-up runs, else put in the hand-over box.
+    void TakeHandOver(const QString& text);
+    void OpenHeldHandOvers();
     void StartUpdateCheck();
     void TakeUpdateAnswer(bool updateAvailable);
     void ShowUpdateNoticeWhenIdle();
@@ -244,6 +247,10 @@ class frmMain : public QWidget, public HostedEventHandler {
     // Where the window was when the hint was shown; the hint closes once it moves.
     QPoint hintWindowPosition_;
     bool startUpTimerRan_ = false;
+    // Hand-overs that came before the start-up timer had run: the load's later steps would
+    // undo their opening, and the command line's own file is opened first.
+    bool holdingHandOvers_ = true;
+    QStringList heldHandOvers_;
     bool unloaded_ = false;
 };
 

@@ -35,8 +35,9 @@ QString GetBaseName(const QString& path);
 bool IsSupportedFile(const QString& path);
 
 // Opens a file named on the command line or handed over by a second instance. Does
-// nothing while a conversion runs or the window is disabled; otherwise opens a supported
-// file or says that the type cannot be opened, and then clears the command-line globals.
+// nothing while a conversion runs or the window is disabled (or has a modal form open
+// over it); otherwise opens a supported file or says that the type cannot be opened,
+// and then clears the command-line globals.
 void OpenCommandFile(MainWindowPort& window, const QString& path);
 
 // Brings the window to the front (True) or lets other windows above it again (False);

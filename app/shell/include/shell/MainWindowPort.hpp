@@ -2,6 +2,7 @@
 // main window implements it; tests implement it with a plain widget.
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QWidget>
 
@@ -22,7 +23,13 @@ class MainWindowPort {
     // Clears the conversion stop flag.
     virtual void clearAbortRequest() = 0;
 
-    virtual bool isEnabled() const { return widget() != nullptr && widget()->isEnabled(); }
+    // False while the window is disabled, and while a modal form of the program (a message,
+    // the about box...) is open: such a form keeps the user from the window, as a disabled
+    // window would.
+    virtual bool isEnabled() const {
+        return widget() != nullptr && widget()->isEnabled() &&
+               QApplication::activeModalWidget() == nullptr;
+    }
     virtual void setEnabled(bool enabled) {
         if (widget() != nullptr) {
             widget()->setEnabled(enabled);
