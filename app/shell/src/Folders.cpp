@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -29,6 +31,55 @@ void MakeSurePathExists(const QString& path) {
             throw std::runtime_error("Cannot create the folder " + built.toStdString());
         }
     }
+}
+
+[[noreturn]] void RefuseFolder(const QString& path, const char* why) {
+    throw std::runtime_error("The folder " + path.toStdString() + why);
+}
+
+// Why the opened folder cannot serve as the user's private folder, or null once it does: it
+// must belong to the user, and it is set to 0700 when it is open to others.
+const char* PrivateFolderRefusal(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return " cannot be opened.";
+    }
+    if (info.st_uid != ::geteuid()) {
+        return " belongs to another user; it is not used.";
+    }
+    if ((info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        return " cannot be made private.";
+    }
+    return nullptr;
+}
+
+// An existing folder is used only when it is a real directory (not a symbolic link) of the
+// user's own. It is checked and changed through one descriptor opened without following a
+// link, so a link put in its place meanwhile is not followed either.
+void RequireOwnPrivateFolder(const QString& path) {
+    QString bare = path;
+    while (bare.size() > 1 && bare.endsWith('/')) {
+        bare.chop(1);  // with a trailing "/" the system would follow a link
+    }
+    const QByteArray native = QFile::encodeName(bare);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat entry {};
+        const bool link = ::lstat(native.constData(), &entry) == 0 && S_ISLNK(entry.st_mode);
+        RefuseFolder(path, link ? " is a symbolic link; it is not used." : " cannot be opened.");
+    }
+    const char* refusal = PrivateFolderRefusal(fd);
+    ::close(fd);
+    if (refusal != nullptr) {
+        RefuseFolder(path, refusal);
+    }
+}
+
+// Creates the folder when missing and makes sure it is the user's own private folder.
+QString MakePrivateFolder(const QString& path) {
+    MakeSurePathExists(path);
+    RequireOwnPrivateFolder(path);
+    return path;
 }
 
 QString UserFolder(QStandardPaths::StandardLocation location) {
@@ -86,10 +137,9 @@ bool InitFolders(const QString& programFolder) {
         if (appData.isEmpty()) {
             throw std::runtime_error("The application data folder cannot be found.");
         }
-        f.AppDataFolder = appData + QStringLiteral("Corvalent/Tessaly/");
-        MakeSurePathExists(f.AppDataFolder);
-        f.TempFolder = f.AppDataFolder + QStringLiteral("Temp/");
-        MakeSurePathExists(f.TempFolder);
+        // Each is set only once it is ready: a refused folder is never written to.
+        f.AppDataFolder = MakePrivateFolder(appData + QStringLiteral("Corvalent/Tessaly/"));
+        f.TempFolder = MakePrivateFolder(f.AppDataFolder + QStringLiteral("Temp/"));
         f.SkinFolder = programFolder + QStringLiteral("/Skin/");
         f.PresetFolder = programFolder + QStringLiteral("/Preset/");
         f.ReportsFile = f.TempFolder + QStringLiteral("analyzer-reports.tmp");
