@@ -104,6 +104,29 @@ QString RememberedFolder(const QString& valueName) {
     return GetSpecialFolder(kFolderDesktop);
 }
 
+// Sets the data and temporary folders (and the reports file in the latter), each only once
+// it is ready, so a refused folder is never written to. A failure is told in the "Folders"
+// message and leaves the folders not ready empty.
+bool InitPrivateFolders(AppFolders& f) {
+    f.AppDataFolder.clear();
+    f.TempFolder.clear();
+    f.ReportsFile.clear();
+    try {
+        const QString appData = GetSpecialFolder(kFolderAppData);
+        if (appData.isEmpty()) {
+            throw std::runtime_error("The application data folder cannot be found.");
+        }
+        f.AppDataFolder = MakePrivateFolder(appData + QStringLiteral("Corvalent/Tessaly/"));
+        f.TempFolder = MakePrivateFolder(f.AppDataFolder + QStringLiteral("Temp/"));
+        f.ReportsFile = f.TempFolder + QStringLiteral("analyzer-reports.tmp");
+        return true;
+    } catch (const std::exception& error) {
+        ShowMessage(QString::fromStdString(error.what()), kStyleExclamation,
+                    QStringLiteral("Folders"));
+        return false;
+    }
+}
+
 }  // namespace
 
 AppFolders& Folders() {
@@ -132,26 +155,14 @@ QString GetSpecialFolder(int folder) {
 bool InitFolders(const QString& programFolder) {
     AppFolders& f = Folders();
     f.ProgramFolder = programFolder;
-    try {
-        const QString appData = GetSpecialFolder(kFolderAppData);
-        if (appData.isEmpty()) {
-            throw std::runtime_error("The application data folder cannot be found.");
-        }
-        // Each is set only once it is ready: a refused folder is never written to.
-        f.AppDataFolder = MakePrivateFolder(appData + QStringLiteral("Corvalent/Tessaly/"));
-        f.TempFolder = MakePrivateFolder(f.AppDataFolder + QStringLiteral("Temp/"));
-        f.SkinFolder = programFolder + QStringLiteral("/Skin/");
-        f.PresetFolder = programFolder + QStringLiteral("/Preset/");
-        f.ReportsFile = f.TempFolder + QStringLiteral("analyzer-reports.tmp");
-        f.LibsFolder = programFolder + QStringLiteral("/Libs");
-        f.LastInputFolder = RememberedFolder(QStringLiteral("InputPath"));
-        f.OutputFolder = RememberedFolder(QStringLiteral("OutputPath"));
-        return true;
-    } catch (const std::exception& error) {
-        ShowMessage(QString::fromStdString(error.what()), kStyleExclamation,
-                    QStringLiteral("Folders"));
-        return false;
-    }
+    // Without its private folders the program still runs; it only has nowhere to put frames.
+    const bool ready = InitPrivateFolders(f);
+    f.SkinFolder = programFolder + QStringLiteral("/Skin/");
+    f.PresetFolder = programFolder + QStringLiteral("/Preset/");
+    f.LibsFolder = programFolder + QStringLiteral("/Libs");
+    f.LastInputFolder = RememberedFolder(QStringLiteral("InputPath"));
+    f.OutputFolder = RememberedFolder(QStringLiteral("OutputPath"));
+    return ready;
 }
 
 }  // namespace shell

@@ -105,9 +105,12 @@ TEST_F(FoldersTest, UnwritableDataFolderShowsFoldersMessageAndGoesOn) {
     blocker.close();
     EXPECT_FALSE(shell::InitFolders("/opt/plumrose"));
     EXPECT_EQ(messages_.titles(), QStringList{"Folders"});
-    // A folder that is not there is not named either.
+    // A folder that is not there is not named either; the others are set all the same.
     EXPECT_EQ(shell::Folders().AppDataFolder, "");
     EXPECT_EQ(shell::Folders().TempFolder, "");
+    EXPECT_EQ(shell::Folders().ReportsFile, "");
+    EXPECT_EQ(shell::Folders().SkinFolder, "/opt/plumrose/Skin/");
+    EXPECT_EQ(shell::Folders().OutputFolder, home_ + "/Docs/");
 }
 
 TEST_F(FoldersTest, ExistingFoldersOpenToOthersAreMadePrivate) {
@@ -170,7 +173,11 @@ TEST_F(FoldersTest, LinkedOrForeignFoldersAreNotUsed) {
         EXPECT_EQ(messages_.messages[0].title, "Folders");
         EXPECT_EQ(messages_.messages[0].style, shell::kStyleExclamation);
         EXPECT_EQ(messages_.messages[0].text, "The folder " + planted + "/ " + c.refusal);
+        const bool tempRefused = QString(c.folder).endsWith("Temp");
+        EXPECT_EQ(shell::Folders().AppDataFolder,
+                  tempRefused ? data + "/Corvalent/Tessaly/" : QString());
         EXPECT_EQ(shell::Folders().TempFolder, "");
+        EXPECT_EQ(shell::Folders().PresetFolder, "/opt/plumrose/Preset/");
         // Untouched: no mode change, no new owner, nothing made in it, its file kept.
         EXPECT_EQ(ModeOf(target), 0777);
         EXPECT_EQ(OwnerOf(target), c.plant == kLink ? geteuid() : kNobody);
