@@ -197,10 +197,11 @@ void frmMain::Cmd_Convert_Click() {
             } else {
                 g.Effects.Width = g.GifWidth;
                 g.Effects.Height = g.GifHeight;
-                saved = pipeline::SaveGifFrame(
-                    g.CurrentGifPath,
-                    shell::Folders().TempFolder + QString::number(n) + QStringLiteral(".bmp"), i,
-                    g.Effects, pipeline::kImageBmp);
+                // Without a temporary folder the frame has nowhere to go.
+                const QString framePath = pipeline::FrameFilePath(n);
+                saved =
+                    !framePath.isEmpty() && pipeline::SaveGifFrame(g.CurrentGifPath, framePath, i,
+                                                                   g.Effects, pipeline::kImageBmp);
                 videoRun = true;
             }
             ShowRunProgress(n, videoRun);

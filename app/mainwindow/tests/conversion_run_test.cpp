@@ -264,6 +264,24 @@ TEST_F(ConversionRunTest, AFrameThatCannotBeWrittenStopsTheRunWithOneMessage) {
     EXPECT_NE(barTexts.last(), "100%");
 }
 
+TEST_F(ConversionRunTest, AVideoRunWithoutATempFolderWritesNoFrameAndStops) {
+    prepare("chi.gif", 1, 3, kFormatMp4);
+    shell::Folders().TempFolder.clear();  // the start refused it
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    convert();
+    const QStringList bitmaps = QDir(work.path()).entryList({"*.bmp"}, QDir::Files);
+    QDir::setCurrent(working);
+
+    EXPECT_TRUE(bitmaps.isEmpty()) << bitmaps.join(' ').toStdString();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text, "Can't save this file!");
+    EXPECT_EQ(recorder.messages[0].title, "Save");
+    EXPECT_TRUE(outputFiles().isEmpty());
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+}
+
 TEST_F(ConversionRunTest, AnOutputFolderThatCannotBeMadeIsSelectedAndNothingRuns) {
     prepare("dispose_none.gif", 1, 5, kFormatPng);
     QFile blocker(work.path() + "/file");

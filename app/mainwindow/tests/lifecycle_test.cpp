@@ -148,6 +148,30 @@ TEST_F(LifecycleTest, LoadLeavesTheWindowReadyWithNoFileOpen) {
     EXPECT_TRUE(messages_.messages.empty());
 }
 
+// A Temp folder that is a link into someone's pictures is refused at the start: the user is
+// told, the window loads and closes as usual, and its clean-up of frame bitmaps at load and
+// at close never reaches the pictures.
+TEST_F(LifecycleTest, ALinkedTempFolderIsToldAndTheWindowRunsWithoutIt) {
+    QTemporaryDir pictures;
+    QFile picture(pictures.filePath("1.bmp"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    const QString temp = shell::Folders().TempFolder;
+    ASSERT_TRUE(QDir(temp).removeRecursively());
+    ASSERT_TRUE(QFile::link(pictures.path(), temp.chopped(1)));
+
+    EXPECT_FALSE(shell::InitFolders(QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR"))));
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(messages_.messages[0].title, "Folders");
+    Start();
+    EXPECT_EQ(form_->ListView_Preset->topLevelItemCount(), kShippedPresetRows);
+    EXPECT_TRUE(form_->Cmd_OpenGif->isEnabled());
+    EXPECT_TRUE(form_->close());
+    EXPECT_EQ(messages_.messages.size(), 1u);
+    EXPECT_TRUE(picture.exists());
+    mainwindow_testing::TakeApplicationQuit();
+}
+
 TEST_F(LifecycleTest, StartWithoutFileShowsTheHintUntilTheWindowMoves) {
     Start();
     ASSERT_TRUE(WaitUntil([&] { return HintState() == shell::PopupControl::kStateShown; }));

@@ -24,16 +24,24 @@ void FinishEncoding() {
     }
 }
 
-void DeleteFrameFiles(int32_t first, int32_t last) {
-    const QString folder = shell::Folders().TempFolder;
+QString FrameFilePath(int64_t n) {
+    const QString& folder = shell::Folders().TempFolder;
     if (folder.isEmpty()) {
-        return;  // without its folder a name would point into the working folder
+        return {};  // without its folder the name would point into the working folder
+    }
+    return folder + QString::number(n) + QStringLiteral(".bmp");
+}
+
+void DeleteFrameFiles(int32_t first, int32_t last) {
+    if (shell::Folders().TempFolder.isEmpty()) {
+        return;
     }
     for (int64_t n = first; n <= last; ++n) {
-        const QByteArray path =
-            QFile::encodeName(folder + QString::number(n) + QStringLiteral(".bmp"));
+        const QByteArray path = QFile::encodeName(FrameFilePath(n));
+        // lstat: a link named like a frame is not a frame of ours, and what it points to is
+        // never reached.
         struct stat info {};
-        if (::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
             ::unlink(path.constData());
         }
     }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "pipeline/EncoderRun.hpp"
@@ -120,6 +121,24 @@ TEST(DeleteFrameFiles, RemovesTheNumberedBitmapsOnly) {
     DeleteFrameFiles(7, 7);
     EXPECT_TRUE(QFile::exists(temp.file("7.bmp")));
     QDir::setCurrent(working);
+}
+
+TEST(DeleteFrameFiles, LeavesALinkNamedLikeAFrameAndWhatItPointsTo) {
+    pipeline_testing::TempFolder temp;
+    pipeline_testing::TempFolder outside;
+    pipeline_testing::WriteFile(outside.file("photo.bmp"), "keep");
+    shell::Folders().TempFolder = temp.path();
+    ASSERT_TRUE(QFile::link(outside.file("photo.bmp"), temp.file("1.bmp")));
+    ASSERT_TRUE(QFile::link(outside.path(), temp.file("2.bmp")));
+    pipeline_testing::WriteFile(temp.file("3.bmp"), "x");
+    DeleteFrameFiles(1, 5);
+    EXPECT_FALSE(QFile::exists(temp.file("3.bmp")));
+    EXPECT_TRUE(QFileInfo(temp.file("1.bmp")).isSymLink());
+    EXPECT_TRUE(QFileInfo(temp.file("2.bmp")).isSymLink());
+    QFile kept(outside.file("photo.bmp"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep");
+    shell::Folders().TempFolder.clear();
 }
 
 TEST(BuildVideoArguments, ReadsTheWindowsControlsAndSetsTheWord) {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +52,12 @@ class FoldersTest : public ::testing::Test {
         struct stat info {};
         stat(QFile::encodeName(path).constData(), &info);
         return static_cast<int>(info.st_mode & 0777);
+    }
+
+    static uid_t OwnerOf(const QString& path) {
+        struct stat info {};
+        lstat(QFile::encodeName(path).constData(), &info);
+        return info.st_uid;
     }
 
     QTemporaryDir dir_;
@@ -98,8 +105,85 @@ TEST_F(FoldersTest, UnwritableDataFolderShowsFoldersMessageAndGoesOn) {
     blocker.close();
     EXPECT_FALSE(shell::InitFolders("/opt/plumrose"));
     EXPECT_EQ(messages_.titles(), QStringList{"Folders"});
-    EXPECT_EQ(shell::Folders().AppDataFolder, home_ + "/data/Corvalent/Tessaly/");
+    // A folder that is not there is not named either; the others are set all the same.
+    EXPECT_EQ(shell::Folders().AppDataFolder, "");
     EXPECT_EQ(shell::Folders().TempFolder, "");
+    EXPECT_EQ(shell::Folders().ReportsFile, "");
+    EXPECT_EQ(shell::Folders().SkinFolder, "/opt/plumrose/Skin/");
+    EXPECT_EQ(shell::Folders().OutputFolder, home_ + "/Docs/");
+}
+
+TEST_F(FoldersTest, ExistingFoldersOpenToOthersAreMadePrivate) {
+    const QString temp = home_ + "/data/Corvalent/Tessaly/Temp";
+    ASSERT_TRUE(QDir().mkpath(temp));
+    for (const QString& folder : {home_ + "/data/Corvalent/Tessaly", temp}) {
+        ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    }
+    ASSERT_TRUE(shell::InitFolders("/opt/plumrose"));
+    EXPECT_EQ(ModeOf(shell::Folders().AppDataFolder), 0700);
+    EXPECT_EQ(ModeOf(shell::Folders().TempFolder), 0700);
+    EXPECT_TRUE(messages_.messages.isEmpty());
+}
+
+// A data or temporary folder that is a link, or that another user owns, is left as it is and
+// not used: the user is told, and the program has no temporary folder to write frames to.
+TEST_F(FoldersTest, LinkedOrForeignFoldersAreNotUsed) {
+    enum Plant { kLink, kForeign };
+    struct Case {
+        const char* folder;  // below the data home
+        Plant plant;
+        const char* refusal;
+    } const cases[] = {
+        {"Corvalent/Tessaly", kLink, "is a symbolic link; it is not used."},
+        {"Corvalent/Tessaly/Temp", kLink, "is a symbolic link; it is not used."},
+        {"Corvalent/Tessaly", kForeign, "belongs to another user; it is not used."},
+        {"Corvalent/Tessaly/Temp", kForeign, "belongs to another user; it is not used."},
+    };
+    constexpr uid_t kNobody = 65534;
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.plant == kLink ? " link" : " foreign"));
+        const QString data = home_ + "/data" + QString::number(++number);
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        const QString planted = data + "/" + c.folder;
+        // A folder of someone else's, open to all, holding a file named like a frame.
+        const QString elsewhere = home_ + "/elsewhere" + QString::number(number);
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_EQ(chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
+        QFile frame(elsewhere + "/1.bmp");
+        ASSERT_TRUE(frame.open(QIODevice::WriteOnly));
+        frame.close();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).path()));
+        QString target = planted;
+        if (c.plant == kLink) {
+            ASSERT_TRUE(QFile::link(elsewhere, planted));
+            target = elsewhere;
+        } else {
+            ASSERT_TRUE(QDir().rename(elsewhere, planted));
+            ASSERT_EQ(chmod(QFile::encodeName(planted).constData(), 0777), 0);
+            if (chown(QFile::encodeName(planted).constData(), kNobody, kNobody) != 0) {
+                GTEST_SKIP() << "giving a folder to another user needs root";
+            }
+        }
+        messages_.messages.clear();
+        shell::Folders() = {};
+
+        EXPECT_FALSE(shell::InitFolders("/opt/plumrose"));
+        ASSERT_EQ(messages_.messages.size(), 1);
+        EXPECT_EQ(messages_.messages[0].title, "Folders");
+        EXPECT_EQ(messages_.messages[0].style, shell::kStyleExclamation);
+        EXPECT_EQ(messages_.messages[0].text, "The folder " + planted + "/ " + c.refusal);
+        const bool tempRefused = QString(c.folder).endsWith("Temp");
+        EXPECT_EQ(shell::Folders().AppDataFolder,
+                  tempRefused ? data + "/Corvalent/Tessaly/" : QString());
+        EXPECT_EQ(shell::Folders().TempFolder, "");
+        EXPECT_EQ(shell::Folders().PresetFolder, "/opt/plumrose/Preset/");
+        // Untouched: no mode change, no new owner, nothing made in it, its file kept.
+        EXPECT_EQ(ModeOf(target), 0777);
+        EXPECT_EQ(OwnerOf(target), c.plant == kLink ? geteuid() : kNobody);
+        EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"1.bmp"});
+    }
 }
 
 }  // namespace
