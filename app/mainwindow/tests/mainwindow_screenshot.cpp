@@ -3,12 +3,14 @@
 // stand in for the presets. Not a test: run it under a real or virtual X server with the
 // program's libraries registered.
 // Usage: mainwindow_screenshot PROGRAM_FOLDER OUTPUT.png [GIF [converting]]
-//        mainwindow_screenshot PROGRAM_FOLDER OUTPUT.png frmMsg   (the completion dialog)
+//        mainwindow_screenshot PROGRAM_FOLDER OUTPUT.png frmMsg|menu   (the completion dialog
+//        or the main menu)
 // QUARVO_WINDOW_SIZE=WIDTHxHEIGHT sets the window's size first.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -119,6 +121,9 @@ int main(int argc, char* argv[]) {
     if (argc > 3 && QByteArray(argv[3]) == "frmMsg") {
         shot = new mainwindow::frmMsg(window, form.Txt_OutputPath->text());
         shot->show();
+    } else if (argc > 3 && QByteArray(argv[3]) == "menu") {
+        shot = form.mnuMenus;
+        QTimer::singleShot(300, [&] { form.Cmd_Menu_Click(); });
     } else if (argc > 3) {
         ShowFirstFrame(form, QString::fromLocal8Bit(argv[3]));
     } else {

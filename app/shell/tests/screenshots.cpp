@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -79,6 +80,13 @@ int main(int argc, char** argv) {
                         "Not enough disk space for output file!\n\"/home/user/Videos/\"",
                         QMessageBox::Ok);
     Save(warning, out, "ShowMessage_warning.png");
+
+    // The open dialog, as the toolkit draws it where the desktop offers none of its own.
+    QFileDialog open(nullptr, "Open", QDir::homePath(), "Animated GIF Files (*.gif)");
+    open.setOption(QFileDialog::HideNameFilterDetails);
+    open.setOption(QFileDialog::DontUseNativeDialog);
+    open.resize(640, 420);
+    Save(open, out, "open_dialog.png");
 
     QWidget owner;
     owner.resize(400, 300);
