@@ -1,5 +1,7 @@
 #include "MainFormLayout.hpp"
 
+#include "AlignedColumns.hpp"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
@@ -19,6 +21,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "mainwindow/EffectTables.hpp"
 #include "mainwindow/frmMain.hpp"
 #include "shell/PopupControl.hpp"
 #include "shell/UpDown.hpp"
@@ -230,8 +233,13 @@ void AddEffectRow(frmMain& f, QGridLayout* grid, QWidget* parent, int index) {
     f.Slider_EffectValue[index] =
         Named(new QSlider(Qt::Horizontal, parent), Indexed("Slider_EffectValue", index));
     f.Slider_EffectValue[index]->setMinimumWidth(90);
+    // Until a file opens, the label reads what the effects panel shows at the neutral value.
+    const EffectDefinition& effect = kEffects[static_cast<size_t>(index)];
+    const QString neutralText = EffectValueText(index, effect.defaultValue, effect.defaultValue,
+                                                QString::fromLatin1(effect.labelAbove),
+                                                QString::fromLatin1(effect.labelBelow));
     f.lbl_EffectValue[index] =
-        Named(new QLabel(QStringLiteral("0"), parent), Indexed("lbl_EffectValue", index));
+        Named(new QLabel(neutralText, parent), Indexed("lbl_EffectValue", index));
     f.lbl_EffectValue[index]->setMinimumWidth(38);
     f.lbl_EffectValue[index]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     f.Cmd_ResetVol[index] = IconButton(parent, Indexed("Cmd_ResetVol", index), QString(), 14);
@@ -403,8 +411,17 @@ QWidget* BuildOutputPage(frmMain& f, QWidget* parent) {
     top->setColumnStretch(3, 0);  // two columns only: the lists take the whole width
     layout->addLayout(top);
 
-    layout->addWidget(BuildVideoGroup(f, page));
-    layout->addWidget(BuildAudioGroup(f, page));
+    QWidget* video = BuildVideoGroup(f, page);
+    QWidget* audio = BuildAudioGroup(f, page);
+    layout->addWidget(video);
+    layout->addWidget(audio);
+    // The two groups' fields line up: their label columns are equally wide.
+    auto* columns = new AlignedColumns(page);
+    for (QWidget* group : {video, audio}) {
+        auto* grid = qobject_cast<QGridLayout*>(group->layout());
+        columns->add(grid, 0);
+        columns->add(grid, 2);
+    }
     layout->addWidget(BuildFolderGroup(f, page));
     layout->addStretch(1);
     return page;

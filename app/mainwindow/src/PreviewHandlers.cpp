@@ -65,12 +65,6 @@ QString FrameCountText(int32_t count) {
            (count < 2 ? QStringLiteral(" frame") : QStringLiteral(" frames"));
 }
 
-// The label template with every "n" (either case) standing for the value.
-QString EffectLabel(const QString& pattern, int value) {
-    QString text = pattern;
-    return text.replace(QLatin1Char('n'), QString::number(value), Qt::CaseInsensitive);
-}
-
 void SetSpinner(shell::UpDown* spinner, int value) {
     const QSignalBlocker quiet(spinner);
     spinner->setValue(value);
@@ -316,15 +310,8 @@ void frmMain::Slider_EffectValue_Change(int index) {
     }
     const int value = Slider_EffectValue[index]->value();
     const int neutral = EffectDefaultValue[index];
-    QString label;
-    if (value > neutral) {
-        label = EffectLabel(EffectLabelAbove[index], value);
-    } else if (value < neutral) {
-        label = EffectLabel(EffectLabelBelow[index], value);
-    } else {
-        label = index <= 6 ? QString::number(value) : EffectLabel(EffectLabelAbove[index], value);
-    }
-    lbl_EffectValue[index]->setText(label);
+    lbl_EffectValue[index]->setText(
+        EffectValueText(index, value, neutral, EffectLabelAbove[index], EffectLabelBelow[index]));
     Cmd_ResetVol[index]->setVisible(value != neutral);
 
     pipeline::FrameEffects& e = pipeline::Gif().Effects;

@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -17,6 +15,7 @@
 #include "mainwindow/EffectTables.hpp"
 #include "mainwindow/frmMain.hpp"
 #include "shell/Folders.hpp"
+#include "shell/FormStyle.hpp"
 #include "shell/IconSet.hpp"
 
 namespace mainwindow {
@@ -106,19 +105,9 @@ void FillList(QComboBox* combo, std::initializer_list<const char*> items) {
 
 }  // namespace
 
-bool ApplySkin(frmMain& form) {
-    QFile sheet(shell::Folders().SkinFolder + QLatin1String(kSkinStyleSheet));
-    if (!sheet.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return false;
-    }
-    const QString styleSheet = QString::fromUtf8(sheet.readAll());
-    if (sheet.error() != QFileDevice::NoError) {
-        return false;
-    }
-    // The style sheet names its own pictures as "skin:<file>".
-    QDir::setSearchPaths(QStringLiteral("skin"), {shell::Folders().SkinFolder});
-    form.setStyleSheet(styleSheet);
-    return true;
+bool ApplySkin(frmMain& /*form*/) {
+    // The sheet goes on the application, so the main window and every other form share it.
+    return shell::ApplySkinStyle(shell::Folders().SkinFolder);
 }
 
 bool SetupMainControls(frmMain& f) {

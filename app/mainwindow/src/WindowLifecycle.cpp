@@ -29,6 +29,7 @@
 #include "shell/Desktop.hpp"
 #include "shell/DragDrop.hpp"
 #include "shell/Folders.hpp"
+#include "shell/FormStyle.hpp"
 #include "shell/MainWindowPort.hpp"
 #include "shell/PopupControl.hpp"
 #include "shell/Popups.hpp"
@@ -366,7 +367,7 @@ void frmMain::Form_Unload() {
     AbortRequested = true;
     StopHostedEncoder();
     hide();
-    setStyleSheet(QString());
+    shell::DropSkinStyle();
     QCoreApplication::processEvents();
     pipeline::DeleteFrameFiles(1, kLeftoverFrameFiles);
     QCoreApplication::processEvents();

@@ -35,10 +35,6 @@ frmMsg::frmMsg(QWidget* owner, const QString& outputFolder)
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     lbl_ConversionCompleted = new QLabel(QStringLiteral("Conversion is completed !"), GroupBox1);
     lbl_ConversionCompleted->setObjectName(QStringLiteral("lbl_ConversionCompleted"));
-    QFont font = lbl_ConversionCompleted->font();
-    font.setPointSize(12);
-    font.setBold(true);
-    lbl_ConversionCompleted->setFont(font);
     message->addWidget(icon);
     message->addWidget(lbl_ConversionCompleted, 1);
     layout->addWidget(GroupBox1);

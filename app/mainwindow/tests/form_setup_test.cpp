@@ -180,6 +180,12 @@ TEST_F(MainWindowTest, EffectSlidersTablesAndButtonsAreSetUp) {
     EXPECT_EQ(mainwindow::EffectLabelAbove[8], "n%");
     EXPECT_EQ(mainwindow::EffectLabelBelow[7], "n%");
     EXPECT_EQ(mainwindow::SupportedExtensions, "|gif|");
+    // Before a file opens, the value labels read as the effects panel shows a neutral value.
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(find<QLabel>(QStringLiteral("lbl_EffectValue_%1").arg(i))->text(),
+                  i < 7 ? "0" : "0%")
+            << i;
+    }
 
     for (const char* name :
          {"Cmd_PlayerPanel_0", "Cmd_PlayerPanel_1", "Cmd_OpenGif", "Cmd_OpenFolder", "Cmd_Convert",
@@ -243,7 +249,7 @@ TEST_F(MainWindowTest, TimersAndMenuAreInPlace) {
 }
 
 TEST_F(MainWindowTest, TheSkinComesFromTheSkinFolder) {
-    EXPECT_TRUE(form->styleSheet().contains("#C2456E"));
+    EXPECT_TRUE(qApp->styleSheet().contains("#C2456E"));
     QTemporaryDir empty;
     shell::Folders().SkinFolder = empty.path() + '/';
     EXPECT_FALSE(mainwindow::ApplySkin(*form));

@@ -455,6 +455,7 @@ TEST_F(LifecycleTest, ClosingStopsTheEncoderFirstThenCleansUp) {
     leftover.close();
     // Mid-conversion, as the convert button says.
     form_->Cmd_Convert->setText(QStringLiteral(" Stop"));
+    ASSERT_FALSE(qApp->styleSheet().isEmpty());
 
     EXPECT_TRUE(form_->close());
     ASSERT_FALSE(encoder.calls.empty());
@@ -464,6 +465,7 @@ TEST_F(LifecycleTest, ClosingStopsTheEncoderFirstThenCleansUp) {
     EXPECT_FALSE(form_->isVisible());
     EXPECT_FALSE(form_->acceptDrops());
     EXPECT_FALSE(leftover.exists());
+    EXPECT_TRUE(qApp->styleSheet().isEmpty()) << "the skin is dropped";
     form_->hosted().FFEncoder1 = encoder.release();
     mainwindow_testing::TakeApplicationQuit();
 }

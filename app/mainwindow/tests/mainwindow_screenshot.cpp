@@ -3,11 +3,14 @@
 // stand in for the presets. Not a test: run it under a real or virtual X server with the
 // program's libraries registered.
 // Usage: mainwindow_screenshot PROGRAM_FOLDER OUTPUT.png [GIF [converting]]
+//        mainwindow_screenshot PROGRAM_FOLDER OUTPUT.png frmMsg|menu   (the completion dialog
+//        or the main menu)
 // QUARVO_WINDOW_SIZE=WIDTHxHEIGHT sets the window's size first.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +25,7 @@
 #include "mainwindow/ControlsState.hpp"
 #include "mainwindow/SkinSetup.hpp"
 #include "mainwindow/frmMain.hpp"
+#include "mainwindow/frmMsg.hpp"
 #include "quarvo/ImageViewLib.hpp"
 #include "shell/Folders.hpp"
 #include "shell/IconSet.hpp"
@@ -113,15 +117,24 @@ int main(int argc, char* argv[]) {
         window->resize(size[0].toInt(), size[1].toInt());
     }
     window->show();
-    if (argc > 3) {
+    QWidget* shot = window;
+    if (argc > 3 && QByteArray(argv[3]) == "frmMsg") {
+        shot = new mainwindow::frmMsg(window, form.Txt_OutputPath->text());
+        shot->show();
+    } else if (argc > 3 && QByteArray(argv[3]) == "menu") {
+        shot = form.mnuMenus;
+        QTimer::singleShot(300, [&] { form.Cmd_Menu_Click(); });
+    } else if (argc > 3) {
         ShowFirstFrame(form, QString::fromLocal8Bit(argv[3]));
+    } else {
+        form.Pic_DragDrop->show();  // as the window looks once the getting-started hint has gone
     }
     if (argc > 4 && QByteArray(argv[4]) == "converting") {
         ShowConverting(form);
     }
     const QString output = QString::fromLocal8Bit(argv[2]);
     QTimer::singleShot(800, [&] {
-        window->grab().save(output);
+        shot->grab().save(output);
         app.quit();
     });
     const int result = app.exec();

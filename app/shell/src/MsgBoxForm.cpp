@@ -42,7 +42,6 @@ QWidget* Panel(const QString& name, int buttonCount, QWidget* parent) {
     auto* panel = new QWidget(parent);
     panel->setObjectName(name);
     panel->resize(buttonCount * (kButtonWidth + 2 * kPanelPadding), kPanelHeight);
-    panel->setAutoFillBackground(true);
     panel->hide();
     return panel;
 }
@@ -76,11 +75,11 @@ MsgBoxForm::MsgBoxForm(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     iconFrame_->setObjectName(QStringLiteral("ImgBack"));
-    iconFrame_->setGeometry(Twips(200), 12, 64, 64);
+    iconFrame_->setGeometry(Twips(200), 14, 56, 56);
     icon_->setObjectName(QStringLiteral("MsgImg"));
     icon_->setFlat(true);
     icon_->setFocusPolicy(Qt::NoFocus);
-    icon_->setGeometry(4, 4, 56, 56);
+    icon_->setGeometry(4, 4, 48, 48);
     icon_->setIconSize(QSize(48, 48));
     message_->setObjectName(QStringLiteral("lbl_Msg"));
     message_->setTextFormat(Qt::PlainText);

@@ -47,7 +47,7 @@ void ReportListPresenter::showReport(const QString& title, const QString& messag
 }
 
 ReportListForm::ReportListForm(QWidget* owner)
-    : QWidget(nullptr, Qt::Dialog),
+    : QDialog(nullptr),
       owner_(owner != nullptr ? owner->window() : nullptr),
       list_(new QListWidget),
       ok_(MakeButton(QStringLiteral("Cmd_Panels_0"), QStringLiteral("OK"), this)),
@@ -69,9 +69,6 @@ ReportListForm::ReportListForm(QWidget* owner)
     icon_->setFixedSize(40, 40);
     message_->setObjectName(QStringLiteral("lbl_Msg"));
     message_->setTextFormat(Qt::PlainText);
-    QFont bold = message_->font();
-    bold.setBold(true);
-    message_->setFont(bold);
     toSend_->setObjectName(QStringLiteral("Txt_ToSend"));
     toSend_->hide();
     list_->setObjectName(QStringLiteral("View_ListBox"));
@@ -154,6 +151,10 @@ void ReportListForm::finish() {
     if (owner_ != nullptr) {
         owner_->setEnabled(true);
     }
+    close();
+}
+
+void ReportListForm::reject() {
     close();
 }
 

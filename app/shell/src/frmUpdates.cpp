@@ -1,7 +1,6 @@
 #include "shell/frmUpdates.hpp"
 
 #include "shell/Desktop.hpp"
-#include "shell/FormStyle.hpp"
 #include "shell/IconSet.hpp"
 #include "shell/ProductConstants.hpp"
 #include "shell/UpdateCheck.hpp"
@@ -38,7 +37,6 @@ frmUpdates::frmUpdates(QWidget* owner) : QDialog(owner) {
     icon->setIconSize(QSize(kIconSize, kIconSize));
     icon->setFlat(true);
     icon->setFocusPolicy(Qt::NoFocus);
-    icon->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
 
     auto* message = new QLabel(
         QStringLiteral("There is a new version of ") + appName + QStringLiteral(" available !"),
@@ -58,7 +56,6 @@ frmUpdates::frmUpdates(QWidget* owner) : QDialog(owner) {
 
     auto* later = MakeButton(QStringLiteral("Cmd_Msg_0"), QStringLiteral("Remind Me Later"), this);
     auto* update = MakeButton(QStringLiteral("Cmd_Msg_1"), QStringLiteral("Update Now"), this);
-    MarkMainAction(update);
     update->setDefault(true);
     connect(later, &QPushButton::clicked, this, &frmUpdates::remindLater);
     connect(update, &QPushButton::clicked, this, &frmUpdates::updateNow);
@@ -76,7 +73,6 @@ frmUpdates::frmUpdates(QWidget* owner) : QDialog(owner) {
     layout->addWidget(group, 1);
     layout->addLayout(buttons);
 
-    ApplyFormStyle(this);
     resize(480, 340);
 }
 

@@ -1,7 +1,5 @@
 #include "shell/frmWaitDragDrop.hpp"
 
-#include "shell/FormStyle.hpp"
-
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
@@ -37,7 +35,6 @@ frmWaitDragDrop::frmWaitDragDrop(QWidget* owner)
     layout->addWidget(totalFile_);
     layout->addWidget(fileName_);
     layout->addWidget(progress_);
-    ApplyFormStyle(this);
     setFixedWidth(kFormWidth);
     if (owner != nullptr && owner->window()->windowHandle() != nullptr) {
         winId();
@@ -50,6 +47,7 @@ void frmWaitDragDrop::setTotalFile(int count) {
 }
 
 void frmWaitDragDrop::setFileName(const QString& name) {
+    ensurePolished();  // the name is cut to fit in the font that the skin gives the label
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right();
     fileName_->setText(fileName_->fontMetrics().elidedText(name, Qt::ElideMiddle, room));

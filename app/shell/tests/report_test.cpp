@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -125,12 +126,22 @@ TEST_F(ReportFormTest, ShowsRowsAndKeepsTheOwnerDisabledUntilOk) {
     EXPECT_TRUE(web_.urls.isEmpty());
 }
 
-TEST_F(ReportFormTest, CloseBoxEmptiesTheListAndEnablesTheOwner) {
-    ShowTwoRows();
-    ASSERT_NE(Form(), nullptr);
-    Form()->close();
-    EXPECT_TRUE(owner_.isEnabled());
-    EXPECT_TRUE(shell::ReportRows().isEmpty());
+TEST_F(ReportFormTest, CloseBoxOrEscapeEmptiesTheListAndEnablesTheOwner) {
+    const std::function<void(QWidget*)> closings[] = {
+        [](QWidget* form) { form->close(); },
+        [](QWidget* form) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(form, &escape);
+        }};
+    for (const auto& closeForm : closings) {
+        ShowTwoRows();
+        ASSERT_NE(Form(), nullptr);
+        closeForm(Form());
+        EXPECT_EQ(Form(), nullptr);
+        EXPECT_TRUE(owner_.isEnabled());
+        EXPECT_TRUE(shell::ReportRows().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ReportFormTest, SendGoesToTheReportAddressThenThanks) {

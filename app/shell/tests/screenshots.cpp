@@ -2,6 +2,7 @@
 // given folder, to look at them as a user would (run under xvfb-run).
 #include "shell/AboutForm.hpp"
 #include "shell/Folders.hpp"
+#include "shell/FormStyle.hpp"
 #include "shell/IconSet.hpp"
 #include "shell/Messages.hpp"
 #include "shell/MsgBoxForm.hpp"
@@ -15,34 +16,14 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPainter>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstdio>
 
 namespace {
-
-// A stand-in for the skin's message icons: a coloured disc with a mark.
-QString StandInIcon(const QString& folder, const QColor& colour, const QString& mark) {
-    QPixmap icon(48, 48);
-    icon.fill(Qt::transparent);
-    QPainter p(&icon);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(2, 2, 44, 44);
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(30);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(icon.rect(), Qt::AlignCenter, mark);
-    p.end();
-    const QString path = folder + '/' + mark + ".png";
-    icon.save(path);
-    return path;
-}
 
 void Save(QWidget& widget, const QString& folder, const QString& name) {
     widget.show();
@@ -65,10 +46,18 @@ int main(int argc, char** argv) {
     shell::LoadAppConstants();
     shell::MutableAppConstants().SendReportUrl = "http://127.0.0.1/report?";
     shell::Folders().TempFolder = work.path() + '/';
-    shell::Folders().SkinFolder = QStringLiteral(PLUMROSE_SKIN_DIR) + '/';
-    shell::SharedIcons().load(34, StandInIcon(work.path(), QColor(0xE0, 0x8A, 0x1E), "v"));
-    shell::SharedIcons().load(38, StandInIcon(work.path(), QColor(0x3B, 0x2A, 0x4F), "?"));
-    shell::SharedIcons().load(5, StandInIcon(work.path(), QColor(0xC2, 0x45, 0x6E), "!"));
+    const QString skin = QStringLiteral(PLUMROSE_SKIN_DIR) + '/';
+    shell::Folders().SkinFolder = skin;
+    // The program's look and the icons these forms show, as the main window's load sets them.
+    shell::ApplySkinStyle(skin);
+    const std::pair<int, const char*> icons[] = {{34, "img_orange_check.png"},
+                                                 {37, "img_msg_information.png"},
+                                                 {38, "img_msg_question.png"},
+                                                 {5, "img_warning.png"},
+                                                 {10, "img_update.png"}};
+    for (const auto& [id, file] : icons) {
+        shell::SharedIcons().load(id, skin + QLatin1String(file));
+    }
     shell::InitMessageBoxColors();
 
     shell::MsgBoxForm ok;
@@ -82,6 +71,22 @@ int main(int argc, char** argv) {
     shell::MsgBoxForm plain;
     plain.prepare("Hi", shell::kButtonsYesNo, "No icon", 0);
     Save(plain, out, "frmMsgBox_plain.png");
+    shell::MsgBoxForm noButtons;
+    noButtons.prepare("Preparing the conversion...", 0, "Convert", 3);
+    Save(noButtons, out, "frmMsgBox_nobuttons.png");
+
+    // The system message box, which every error and warning uses.
+    QMessageBox warning(QMessageBox::Warning, "Attention!",
+                        "Not enough disk space for output file!\n\"/home/user/Videos/\"",
+                        QMessageBox::Ok);
+    Save(warning, out, "ShowMessage_warning.png");
+
+    // The open dialog, as the toolkit draws it where the desktop offers none of its own.
+    QFileDialog open(nullptr, "Open", QDir::homePath(), "Animated GIF Files (*.gif)");
+    open.setOption(QFileDialog::HideNameFilterDetails);
+    open.setOption(QFileDialog::DontUseNativeDialog);
+    open.resize(640, 420);
+    Save(open, out, "open_dialog.png");
 
     QWidget owner;
     owner.resize(400, 300);
@@ -115,7 +120,6 @@ int main(int argc, char** argv) {
     Save(wait, out, "frmWaitDragDrop.png");
     mainWindow.setEnabled(true);
 
-    shell::SharedIcons().load(10, StandInIcon(work.path(), QColor(0xC2, 0x45, 0x6E), "^"));
     shell::WhatsNewText = shell::BuildWhatsNew(
         "2.4/Faster export of long animations/New presets for phones and tablets/\r\n"
         "2.2/Frame range remembered between runs/",

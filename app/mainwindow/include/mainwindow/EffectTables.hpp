@@ -49,4 +49,11 @@ extern std::array<QString, kEffectTableSize> EffectLabelBelow;
 // The extensions the program opens, lower case between bars: "|gif|".
 extern QString SupportedExtensions;
 
+// The text of effect `index`'s value label for `value`: a value above or below the neutral
+// one through the template above or below, with every "n" standing for the value; the
+// neutral value as a plain number, except Blur and Sharpen, which show it through the
+// template above ("0%").
+QString EffectValueText(int index, int value, int neutral, const QString& above,
+                        const QString& below);
+
 }  // namespace mainwindow

@@ -93,10 +93,8 @@ inline constexpr std::array<IconFile, 35> kIconTable{{
     {kIconMsgErrRecorder, "img_msg_err_recorder.png"},
 }};
 
-// The skin: one Qt style sheet in the Skin folder.
-inline constexpr const char* kSkinStyleSheet = "Plumrose.qss";
-
-// Reads the style sheet from the Skin folder and applies it to the form.
+// Reads the skin's style sheet from the Skin folder and gives it to the form and, with it,
+// to every other window of the program (shell::ApplySkinStyle).
 bool ApplySkin(frmMain& form);
 // Loads the icon table into the shared icon set, gives the buttons their icons, fills the
 // effect tables and SupportedExtensions, sets the effect captions and slider ranges and

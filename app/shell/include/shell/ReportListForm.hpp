@@ -5,8 +5,8 @@
 
 #include "shell/ReportList.hpp"
 
+#include <QDialog>
 #include <QPointer>
-#include <QWidget>
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace shell {
 
-class ReportListForm : public QWidget {
+class ReportListForm : public QDialog {
     Q_OBJECT
 
   public:
@@ -23,6 +23,10 @@ class ReportListForm : public QWidget {
 
     // Shows the rows under the title and message, disables the owner and comes to the front.
     void present(const QString& title, const QString& message);
+
+  public slots:
+    // Escape closes the form as its close box does.
+    void reject() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
