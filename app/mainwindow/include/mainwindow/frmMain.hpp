@@ -218,6 +218,13 @@ class frmMain : public QWidget, public HostedEventHandler {
     void SetTrimTotal(int32_t count);
     void FollowTrimBounds();
     void WriteBackOptions();
+    void DropFormatOptions(const QString& detailsFile);
+    // Empties the preset table, with a message naming the file, when "preset.xml" is missing
+    // or damaged.
+    void CheckPresetList(const QString& presetFile);
+    // True, after telling the user, while the preset data the options come from is missing
+    // or damaged: a run would use another format's settings or none.
+    bool RefusesRunOnPresetData();
     void BoundNumberBox(QLineEdit* box, shell::UpDown* upDown);
     void NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown);
     void ShowRunProgress(int32_t done, bool videoRun);
@@ -244,6 +251,10 @@ class frmMain : public QWidget, public HostedEventHandler {
     // Where the window was when the hint was shown; the hint closes once it moves.
     QPoint hintWindowPosition_;
     bool startUpTimerRan_ = false;
+    // The message about a missing or damaged "preset.xml", and about the chosen format's
+    // detail file; empty while the file is sound.
+    QString presetListProblem_;
+    QString formatDetailsProblem_;
     bool unloaded_ = false;
 };
 
