@@ -250,6 +250,8 @@ TEST_F(OutputPanelTest, AnotherVideoCodecKeepsTheRateTypeAndBitrateWithinItsMax)
     } cases[] = {{"1500", "1500"}, {"15000", "5000"}};
     for (const auto& c : cases) {
         chooseFormat(kFormatMov);
+        pick(0, "H.264");  // the custom row keeps the codec of the case before
+        ASSERT_EQ(form->UpDown_OutputVideoBitrate->maximum(), 20000);
         pick(2, "30 fps");
         typeInto(form->Txt_OutputVideoBitrate, c.typed);
         loseFocus(form->Txt_OutputVideoBitrate);
