@@ -121,6 +121,7 @@ void SetControlsState(frmMain& f, int32_t mode, bool enabled) {
     state.set(f.UpDown_OutputVideoHeight, kOffOnFlag);
     state.set(f.Cmb_Trim, kOffOnFlag);
     state.set(f.Cmb_OutputFormat, kOffOnFlag);
+    state.set(f.Cmd_OutputPreset, kOffOnFlag);
     state.set(f.Txt_BeginFrame, kOffOnFlag);
     state.set(f.Txt_EndFrame, kOffOnFlag);
     state.set(f.SpinBegin, kOffOnFlag);

@@ -150,7 +150,7 @@ void frmMain::Cmd_Convert_Click() {
         StopRun();
         return;
     }
-    if (caption != kConvertCaption) {
+    if (caption != kConvertCaption || RefusesRunOnPresetData()) {
         return;
     }
     pipeline::GifGlobals& g = pipeline::Gif();

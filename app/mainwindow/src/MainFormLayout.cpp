@@ -297,8 +297,9 @@ QComboBox* Option(frmMain& f, int index, QWidget* parent) {
     auto* combo = Named(new QComboBox(parent), Indexed("Combo_OutputFile", index));
     // The aspect ratio may hold a ratio that its list lacks, or one the user types; the
     // others are drop-down lists (the pipeline adds the frame size's "Original" and
-    // "Custom" as items).
+    // "Custom" as items). A typed ratio is the option's value, never a new item of the list.
     combo->setEditable(index == 9);
+    combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(6);
     f.Combo_OutputFile[index] = combo;

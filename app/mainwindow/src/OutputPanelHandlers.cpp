@@ -52,6 +52,7 @@ namespace {
 constexpr int kVideoFormatCount = 7;  // list entries 0-6; 7-17 are image sequences
 constexpr int kFileNameColumn = 1;
 constexpr int kPcmSizeTitle = 11;
+constexpr int kLastFormatOption = 7;  // combos 0-7 come from the format's detail file
 
 // Runs an action when the watched widget loses the focus.
 class FocusOutWatcher : public QObject {
@@ -78,6 +79,10 @@ void CloseHint(shell::PopupControl* hint) {
     }
 }
 
+void TellPresetProblem(const QString& problem) {
+    shell::ShowMessage(problem, shell::kStyleCritical, QStringLiteral("Warning..."));
+}
+
 int16_t ToSize(const QString& part) {
     const std::optional<int16_t> value = shell::ToInteger16(part);
     if (!value) {
@@ -95,6 +100,9 @@ void frmMain::ConnectOutputPanelHandlers() {
         connect(Combo_OutputFile[i], &QComboBox::currentIndexChanged, this,
                 [this, i] { Combo_OutputFile_Click(i); });
     }
+    // An aspect ratio typed and entered is taken as the option's value, not added to the list.
+    connect(Combo_OutputFile[9]->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { Combo_OutputFile_Click(9); });
     connect(Txt_OutputVideoBitrate, &QLineEdit::textChanged, this,
             [this] { Txt_OutputVideoBitrate_Change(); });
     connect(Txt_OutputVideoWidth, &QLineEdit::textChanged, this,
@@ -128,6 +136,9 @@ void frmMain::DisconnectHandlers() {
 // ---- format and preset -------------------------------------------------------------------
 
 void frmMain::Cmb_OutputFormat_Click() {
+    if (IsConverting()) {
+        return;  // a run keeps the settings it started with
+    }
     const int index = Cmb_OutputFormat->currentIndex();
     bool video = false;
     if (index >= 0 && index < static_cast<int>(pipeline::kOutputFormats.size())) {
@@ -154,16 +165,20 @@ void frmMain::Cmb_OutputFormat_Click() {
 }
 
 void frmMain::Cmd_OutputPreset_Click() {
-    if (PresetLoading) {
+    if (PresetLoading || IsConverting()) {
         return;
     }
     PresetLoading = true;
     const int row = Cmd_OutputPreset->currentData().toInt();
     const QTreeWidgetItem* preset = row > 0 ? ListView_Preset->topLevelItem(row - 1) : nullptr;
-    if (preset != nullptr) {
+    const QString details =
+        preset != nullptr ? shell::Folders().PresetFolder + preset->text(kFileNameColumn).trimmed()
+                          : QString();
+    if (preset != nullptr && !pipeline::FormatDetailsAreSound(details)) {
+        DropFormatOptions(details);
+    } else if (preset != nullptr) {
+        formatDetailsProblem_.clear();
         const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
-        const QString details =
-            shell::Folders().PresetFolder + preset->text(kFileNameColumn).trimmed();
         pipeline::LoadFormatDetails(ListView_VideoFormatDetails, details, pipeline::kVideoSection);
         pipeline::LoadFormatDetails(ListView_AudioFormatDetails, details, pipeline::kAudioSection);
         pipeline::ApplyPresetRow(controls, 2, 1);
@@ -174,6 +189,8 @@ void frmMain::Cmd_OutputPreset_Click() {
         pipeline::SyncFrameSizeCombo(controls, UpDown_OutputVideoWidth, UpDown_OutputVideoHeight,
                                      Combo_OutputFile[1]);
         pipeline::SetSpinValue(cell(8), UpDown_OutputVideoBitrate, Txt_OutputVideoBitrate);
+        // The codec's bounds have changed: the box keeps no value above the new Max.
+        BoundNumberBox(Txt_OutputVideoBitrate, UpDown_OutputVideoBitrate);
         pipeline::SetComboText(cell(4), Combo_OutputFile[2]);
         pipeline::SetComboText(cell(5), Combo_OutputFile[3]);
         pipeline::SetComboText(cell(13), Combo_OutputFile[9]);
@@ -186,10 +203,49 @@ void frmMain::Cmd_OutputPreset_Click() {
     PresetLoading = false;
 }
 
+// A format whose detail file cannot be read offers no options at all, rather than keep the
+// lists of the format chosen before; the user is told once, and a run refuses to start.
+void frmMain::DropFormatOptions(const QString& detailsFile) {
+    ListView_VideoFormatDetails->clear();
+    ListView_AudioFormatDetails->clear();
+    for (int i = 0; i <= kLastFormatOption; ++i) {
+        const QSignalBlocker quiet(Combo_OutputFile[i]);
+        Combo_OutputFile[i]->clear();
+    }
+    pipeline::SyncFrameSizeCombo(pipeline::OutputControls::FromWindow(this),
+                                 UpDown_OutputVideoWidth, UpDown_OutputVideoHeight,
+                                 Combo_OutputFile[1]);
+    const QString problem = pipeline::DamagedPresetFileMessage(detailsFile);
+    if (problem != formatDetailsProblem_) {
+        formatDetailsProblem_ = problem;
+        TellPresetProblem(problem);
+    }
+}
+
+void frmMain::CheckPresetList(const QString& presetFile) {
+    presetListProblem_.clear();
+    if (pipeline::PresetListIsSound(presetFile)) {
+        return;
+    }
+    ListView_Preset->clear();
+    presetListProblem_ = pipeline::DamagedPresetFileMessage(presetFile);
+    TellPresetProblem(presetListProblem_);
+}
+
+bool frmMain::RefusesRunOnPresetData() {
+    const QString& problem =
+        presetListProblem_.isEmpty() ? formatDetailsProblem_ : presetListProblem_;
+    if (problem.isEmpty()) {
+        return false;
+    }
+    TellPresetProblem(problem);
+    return true;
+}
+
 // ---- option combos -----------------------------------------------------------------------
 
 void frmMain::Combo_OutputFile_Click(int index) {
-    if (FormLoading) {
+    if (FormLoading || IsConverting()) {
         return;
     }
     const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
@@ -205,7 +261,11 @@ void frmMain::Combo_OutputFile_Click(int index) {
             pipeline::SetSpinValue(bitrate, UpDown_OutputVideoBitrate, Txt_OutputVideoBitrate);
             pipeline::SetComboText(frameRate, Combo_OutputFile[2]);
             pipeline::SetComboText(fileType, Combo_OutputFile[3]);
-        } else if (index == 1) {
+            // Setting the same text again raises no change: the new Max is applied here.
+            BoundNumberBox(Txt_OutputVideoBitrate, UpDown_OutputVideoBitrate);
+        } else if (index == 1 && !PresetLoading) {
+            // A preset load sets its own width and height; the list's fallback to its first
+            // item on the way must not overwrite them.
             const QString size = Combo_OutputFile[1]->currentText().trimmed();
             if (size == QLatin1String("Original")) {
                 UpDown_OutputVideoWidth->setValue(pipeline::Gif().GifWidth);

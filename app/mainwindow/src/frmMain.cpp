@@ -61,8 +61,9 @@ bool frmMain::Form_Load() {
         SetupMainControls(*this);
         SetupFormatLists(*this);
         SetEncoderDefaults();
-        pipeline::LoadPresetList(ListView_Preset,
-                                 shell::Folders().PresetFolder + QStringLiteral("preset.xml"));
+        const QString presetFile = shell::Folders().PresetFolder + QStringLiteral("preset.xml");
+        pipeline::LoadPresetList(ListView_Preset, presetFile);
+        CheckPresetList(presetFile);
         FormLoading = false;
         Pic_DragDrop->hide();
         WaitWithSplash();

@@ -45,13 +45,13 @@ const StateRow kTable[] = {
     {"UpDown_OutputVideoHeight", 'D', 'E', 'F'},
     {"Cmb_Trim", 'D', 'E', 'F'},
     {"Cmb_OutputFormat", 'D', 'E', 'F'},
+    {"Cmd_OutputPreset", 'D', 'E', 'F'},  // a preset chosen during a run would change it
     {"Txt_BeginFrame", 'D', 'E', 'F'},
     {"Txt_EndFrame", 'D', 'E', 'F'},
     {"SpinBegin", 'D', 'E', 'F'},
     {"SpinEnd", 'D', 'E', 'F'},
     {"lbl_TrimTotal", 'D', 'E', 'F'},
     // Never touched by the switch.
-    {"Cmd_OutputPreset", '-', '-', '-'},
     {"ButtonIcon_", '-', '-', '-'},
     {"lbl_EffectValue_", '-', '-', '-'},
     {"lbl_PlayTime", '-', '-', '-'},

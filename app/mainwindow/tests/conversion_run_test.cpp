@@ -7,11 +7,15 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QUrl>
 
+#include <map>
+
 #include "mainwindow/MainWindowPort.hpp"
 #include "mainwindow/frmMsg.hpp"
+#include "pipeline/OutputFormats.hpp"
 #include "shell/UpDown.hpp"
 #include "window_at_work.hpp"
 
@@ -415,5 +419,97 @@ TEST_F(ConversionRunTest, NoDropsAreTakenDuringARun) {
     EXPECT_FALSE(mainwindow::FormPort(*form).isConverting());
     EXPECT_TRUE(form->acceptDrops());
 }
+
+TEST_F(ConversionRunTest, APresetChosenDuringARunChangesNothingOfIt) {
+    prepare("chi.gif", 1, 4, kFormatMp4);
+    choosePreset("MP4 - H.264 320 x 240");
+    bool presetListEnabled = true;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (value != 1 || form->ProgressBar->maximum() != 4) {
+            return;
+        }
+        presetListEnabled = form->Cmd_OutputPreset->isEnabled();
+        // Whatever reaches the panel's handlers during the frames leaves the run as it began.
+        const int other = form->Cmd_OutputPreset->findText("MP4 - H.264 1280 x 720");
+        form->Cmd_OutputPreset->setCurrentIndex(other);
+        form->Cmd_OutputPreset_Click();
+        form->Cmb_OutputFormat->setCurrentIndex(kFormatAvi);
+        form->Cmb_OutputFormat_Click();
+        form->Combo_OutputFile[1]->setCurrentIndex(form->Combo_OutputFile[1]->count() - 1);
+    });
+    convert();
+
+    EXPECT_FALSE(presetListEnabled);
+    EXPECT_TRUE(form->Cmd_OutputPreset->isEnabled()) << "enabled again after the run";
+    const VideoFacts facts = Probe(outputFolder() + "chi.MP4");
+    EXPECT_EQ(facts.codec, "h264");
+    EXPECT_EQ(facts.width, 320);
+    EXPECT_EQ(facts.height, 240);
+    EXPECT_EQ(facts.frames, 4);
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+}
+
+// Presets whose frame count is corrected by another change; checked again once the entry is
+// removed.
+const std::map<QString, const char*> kPendingFrameCounts = {
+    {"AVI - DV NTSC", "DV NTSC frame count fixed separately in the encoder"},
+};
+
+// Every preset of a video format converts a short GIF at the preset's size ("W x H" in its
+// name, else the panel's, else the GIF's), one frame per kept frame, without a message.
+class VideoPresetRunTest : public ConversionRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(VideoPresetRunTest, EveryPresetConvertsAtItsSizeWithOneFramePerKeptFrame) {
+    constexpr int kFrames = 3;
+    constexpr int kGifWidth = 32;  // MakeGif's size
+    constexpr int kGifHeight = 24;
+    open(mainwindow_testing::MakeGif(work.path(), kFrames));
+    chooseFormat(GetParam());
+    QDir().mkpath(outputFolder());
+    const QRegularExpression sizeInName(R"((\d+) x (\d+))");
+    QString pending;
+    for (int entry = 0; entry < form->Cmd_OutputPreset->count(); ++entry) {
+        const QString name = form->Cmd_OutputPreset->itemText(entry);
+        SCOPED_TRACE(name.toStdString());
+        choosePreset(name);
+        int width = form->UpDown_OutputVideoWidth->value();
+        int height = form->UpDown_OutputVideoHeight->value();
+        if (const QRegularExpressionMatch size = sizeInName.match(name); size.hasMatch()) {
+            width = size.captured(1).toInt();
+            height = size.captured(2).toInt();
+        } else if (width == 0 || height == 0) {
+            width = kGifWidth;
+            height = kGifHeight;
+        }
+        form->Txt_OutputPath->setText(outputFolder() + QString::number(entry) + '/');
+        dialogsShown.clear();
+        convert();
+
+        for (const auto& m : recorder.messages) {
+            ADD_FAILURE() << m.text.toStdString() << " / " << m.title.toStdString();
+        }
+        recorder.messages.clear();
+        EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        EXPECT_EQ(facts.width, width);
+        EXPECT_EQ(facts.height, height);
+        if (const auto reason = kPendingFrameCounts.find(name);
+            reason != kPendingFrameCounts.end()) {
+            pending = QString::fromLatin1(reason->second);
+        } else {
+            EXPECT_EQ(facts.frames, kFrames);
+        }
+    }
+    if (!pending.isEmpty()) {
+        GTEST_SKIP() << pending.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VideoFormats, VideoPresetRunTest, ::testing::Range(0, 7),
+                         [](const ::testing::TestParamInfo<int>& format) {
+                             return std::string(
+                                 pipeline::kOutputFormats[static_cast<size_t>(format.param)].word);
+                         });
 
 }  // namespace

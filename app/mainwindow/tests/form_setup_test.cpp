@@ -201,7 +201,8 @@ TEST_F(MainWindowTest, EffectSlidersTablesAndButtonsAreSetUp) {
     EXPECT_FALSE(shell::SharedIcons().pixmap(mainwindow::kIconMsgErrRecorder).isNull());
 }
 
-TEST_F(MainWindowTest, ListViewsHaveTheirColumnsAndNoRows) {
+// The detail lists hold the rows of the first format's file, avi.xml, once the load is done.
+TEST_F(MainWindowTest, ListViewsHaveTheirColumns) {
     auto* presets = find<QTreeWidget>("ListView_Preset");
     ASSERT_EQ(presets->columnCount(), 14);
     EXPECT_EQ(presets->headerItem()->text(0), "Name");
@@ -212,7 +213,8 @@ TEST_F(MainWindowTest, ListViewsHaveTheirColumnsAndNoRows) {
 
     auto* video = find<QTreeWidget>("ListView_VideoFormatDetails");
     ASSERT_EQ(video->columnCount(), 10);
-    EXPECT_EQ(video->topLevelItemCount(), 0);
+    ASSERT_EQ(video->topLevelItemCount(), 9);  // grep -cP '^\t\t</' before </Video>
+    EXPECT_EQ(video->topLevelItem(0)->text(0), "MPEG4 (DivX/Xvid compatible)");
     EXPECT_EQ(video->headerItem()->text(0), "VideoCodec");
     EXPECT_EQ(video->headerItem()->text(9), "VideoMaxBitrate");
     EXPECT_EQ(video->columnWidth(9), 80);

@@ -1,5 +1,6 @@
 // The main window as the program loads it, offscreen: every library registered in the
-// test's private registry, the skin read from the program folder, messages recorded.
+// test's private registry, the skin and presets read from the program folder, messages
+// recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -45,6 +46,10 @@ inline QString ProgramSkinFolder() {
     return QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")) + QStringLiteral("/Skin/");
 }
 
+inline QString ProgramPresetFolder() {
+    return QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")) + QStringLiteral("/Preset/");
+}
+
 struct RecordedMessage {
     QString text;
     int style;
@@ -83,6 +88,7 @@ class MainWindowTest : public ::testing::Test {
     void SetUp() override {
         shell::SetMessagePresenter(&recorder);
         shell::Folders().SkinFolder = ProgramSkinFolder();
+        shell::Folders().PresetFolder = ProgramPresetFolder();
         form = std::make_unique<mainwindow::frmMain>();
         ASSERT_TRUE(form->Form_Load());
     }

@@ -1,5 +1,6 @@
 // The output settings panel: formats, presets and the custom preset row, the option
 // cascades, the number boxes and the output folder.
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,12 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QUrl>
+
+#include <algorithm>
+#include <random>
+
+#include "pipeline/OutputControls.hpp"
+#include "pipeline/VideoArguments.hpp"
 
 #include "shell/Settings.hpp"
 #include "shell/UpDown.hpp"
@@ -22,6 +29,7 @@ constexpr int kFormatMp4 = 5;
 constexpr int kFormatPng = 9;
 constexpr int kFpsColumn = 4;
 constexpr int kBitrateColumn = 8;
+constexpr int kAspectColumn = 13;
 
 class OutputPanelTest : public WindowAtWorkTest {
   protected:
@@ -33,6 +41,16 @@ class OutputPanelTest : public WindowAtWorkTest {
         }
         ADD_FAILURE() << "no preset " << name.toStdString();
         return nullptr;
+    }
+    // Every cell of the preset table, row by row.
+    QStringList presetCells() const {
+        QStringList cells;
+        for (int i = 0; i < form->ListView_Preset->topLevelItemCount(); ++i) {
+            for (int k = 0; k < form->ListView_Preset->columnCount(); ++k) {
+                cells << form->ListView_Preset->topLevelItem(i)->text(k);
+            }
+        }
+        return cells;
     }
     // Chooses an option as the user picks it from its list.
     void pick(int combo, const QString& text) {
@@ -224,17 +242,205 @@ TEST_F(OutputPanelTest, TheAudioCodecRulesEnableAndShowItsOptions) {
     EXPECT_EQ(form->Combo_OutputFile[5]->count(), rates);
 }
 
-TEST_F(OutputPanelTest, AnotherVideoCodecKeepsTheRateTypeAndBitrate) {
-    chooseFormat(kFormatMov);
-    pick(2, "30 fps");
-    typeInto(form->Txt_OutputVideoBitrate, "1500");
-    pick(0, "Sorenson Video 1");
-    EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "30 fps");
-    EXPECT_EQ(form->Combo_OutputFile[3]->currentText(), "mov");
-    EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "1500");
-    EXPECT_EQ(form->UpDown_OutputVideoBitrate->maximum(), 5000);  // mov.xml's Sorenson row
-    EXPECT_TRUE(form->Combo_OutputFile[2]->isEnabled());
-    EXPECT_EQ(presetRow("Custom %To MOV%")->text(3), "Sorenson Video 1");
+TEST_F(OutputPanelTest, AnotherVideoCodecKeepsTheRateTypeAndBitrateWithinItsMax) {
+    // mov.xml: H.264 takes up to 20000 kbit/s, Sorenson Video 1 up to 5000.
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"1500", "1500"}, {"15000", "5000"}};
+    for (const auto& c : cases) {
+        chooseFormat(kFormatMov);
+        pick(0, "H.264");  // the custom row keeps the codec of the case before
+        ASSERT_EQ(form->UpDown_OutputVideoBitrate->maximum(), 20000);
+        pick(2, "30 fps");
+        typeInto(form->Txt_OutputVideoBitrate, c.typed);
+        loseFocus(form->Txt_OutputVideoBitrate);
+        pick(0, "Sorenson Video 1");
+        EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "30 fps");
+        EXPECT_EQ(form->Combo_OutputFile[3]->currentText(), "mov");
+        EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), c.kept) << c.typed;
+        EXPECT_EQ(form->UpDown_OutputVideoBitrate->maximum(), 5000);
+        EXPECT_TRUE(form->Combo_OutputFile[2]->isEnabled());
+        EXPECT_EQ(presetRow("Custom %To MOV%")->text(3), "Sorenson Video 1");
+        EXPECT_EQ(presetRow("Custom %To MOV%")->text(kBitrateColumn), c.kept);
+        const QString options =
+            pipeline::BuildVideoArguments(pipeline::OutputControls::FromWindow(form.get()));
+        EXPECT_TRUE(options.contains(QStringLiteral("-vb %1k").arg(c.kept)))
+            << options.toStdString();
+    }
+}
+
+TEST_F(OutputPanelTest, ATypedAspectRatioIsTakenButNotAddedToTheList) {
+    chooseFormat(kFormatMp4);
+    QComboBox* aspect = form->Combo_OutputFile[9];
+    const int items = aspect->count();
+    aspect->lineEdit()->selectAll();
+    for (const QString key : {"2", ".", "3", "5", ":", "1"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(aspect->lineEdit(), &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(aspect->lineEdit(), &enter);
+
+    EXPECT_EQ(aspect->count(), items);
+    EXPECT_EQ(aspect->findText("2.35:1"), -1);
+    EXPECT_EQ(aspect->currentText(), "2.35:1");
+    EXPECT_EQ(presetRow("Custom %To MP4%")->text(kAspectColumn), "2.35:1");
+    const QString options =
+        pipeline::BuildVideoArguments(pipeline::OutputControls::FromWindow(form.get()));
+    EXPECT_TRUE(options.contains("-aspect 2.35:1")) << options.toStdString();
+}
+
+// Every preset of every format, chosen after each of the others in both orders, gives exactly
+// its own codec, size, rate, file type and bitrate, and leaves the preset rows as they were.
+TEST_F(OutputPanelTest, EveryPresetGivesItsOwnSettingsWhateverWasChosenBefore) {
+    struct Expected {
+        int column;
+        std::function<QString()> shown;
+    };
+    const Expected checks[] = {
+        {3, [this] { return form->Combo_OutputFile[0]->currentText(); }},
+        {4, [this] { return form->Combo_OutputFile[2]->currentText(); }},
+        {5, [this] { return form->Combo_OutputFile[3]->currentText(); }},
+        {6, [this] { return QString::number(form->UpDown_OutputVideoWidth->value()); }},
+        {7, [this] { return QString::number(form->UpDown_OutputVideoHeight->value()); }},
+        {kBitrateColumn, [this] { return form->Txt_OutputVideoBitrate->text(); }},
+    };
+    open(TestGif("chi.gif"));
+    const QStringList before = presetCells();
+    for (int format = 0; format < form->Cmb_OutputFormat->count(); ++format) {
+        chooseFormat(format);
+        QStringList entries;
+        for (int i = 0; i < form->Cmd_OutputPreset->count(); ++i) {
+            entries << form->Cmd_OutputPreset->itemText(i);
+        }
+        ASSERT_GE(entries.size(), 2) << format;
+        QStringList walk = entries;
+        std::reverse(entries.begin(), entries.end());
+        walk += entries;
+        for (const QString& entry : walk) {
+            choosePreset(entry);
+            const int row = form->Cmd_OutputPreset->currentData().toInt();
+            const QTreeWidgetItem* preset = form->ListView_Preset->topLevelItem(row - 1);
+            for (const Expected& check : checks) {
+                EXPECT_EQ(check.shown(), QString(preset->text(check.column)).remove('#'))
+                    << entry.toStdString() << ", column " << check.column;
+            }
+            EXPECT_EQ(form->Cmd_OutputPreset->currentText(), entry);
+        }
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(presetCells(), before) << "choosing presets writes nothing back";
+}
+
+// A copy of the program's preset files in which one file is missing or damaged.
+class DamagedPresetTest : public OutputPanelTest {
+  protected:
+    enum class Damage { Deleted, CutToAThird, RandomBytes };
+
+    QString damagedCopy(const QString& file, Damage damage) {
+        const QString folder = work.path() + QStringLiteral("/Preset/");
+        QDir().mkpath(folder);
+        const QDir shipped(mainwindow_testing::ProgramPresetFolder());
+        for (const QString& name : shipped.entryList(QDir::Files)) {
+            QFile::remove(folder + name);
+            EXPECT_TRUE(QFile::copy(shipped.filePath(name), folder + name));
+        }
+        QFile target(folder + file);
+        if (damage == Damage::Deleted) {
+            EXPECT_TRUE(target.remove());
+        } else {
+            EXPECT_TRUE(target.open(QIODevice::ReadWrite));
+            QByteArray bytes = target.readAll();
+            if (damage == Damage::CutToAThird) {
+                bytes.truncate(bytes.size() / 3);
+            } else {
+                std::mt19937 random(19);
+                for (char& byte : bytes) {
+                    byte = static_cast<char>(random());
+                }
+            }
+            target.resize(0);
+            target.write(bytes);
+        }
+        return folder;
+    }
+    // One message, critical, that names the file.
+    void expectToldAbout(const QString& path, size_t messages) {
+        ASSERT_EQ(recorder.messages.size(), messages) << path.toStdString();
+        const RecordedMessage& told = recorder.messages.back();
+        EXPECT_TRUE(told.text.contains(path)) << told.text.toStdString();
+        EXPECT_EQ(told.style, 16);
+    }
+    void expectNoOptions() {
+        for (int i = 0; i <= 7; ++i) {
+            EXPECT_EQ(form->Combo_OutputFile[i]->count(), 0) << i;
+        }
+    }
+    // Convert Now repeats the message and starts nothing.
+    void expectConvertRefused(const QString& path, size_t messages) {
+        form->Txt_OutputPath->setText(outputFolder());
+        form->Cmd_Convert->click();
+        QApplication::processEvents();
+        expectToldAbout(path, messages);
+        EXPECT_FALSE(QDir(outputFolder()).exists());
+        EXPECT_TRUE(QDir(shell::Folders().TempFolder).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+        EXPECT_TRUE(form->Cmd_OpenGif->isEnabled());
+    }
+
+    using RecordedMessage = mainwindow_testing::RecordedMessage;
+};
+
+TEST_F(DamagedPresetTest, AFormatWithADamagedDetailFileOffersNothingAndDoesNotConvert) {
+    answerDialogs();
+    for (const Damage damage : {Damage::Deleted, Damage::CutToAThird, Damage::RandomBytes}) {
+        SCOPED_TRACE(static_cast<int>(damage));
+        shell::Folders().PresetFolder = damagedCopy("mp4.xml", damage);
+        const QString path = shell::Folders().PresetFolder + "mp4.xml";
+        recorder.messages.clear();
+        open(TestGif("chi.gif"));
+        chooseFormat(0);
+        ASSERT_TRUE(recorder.messages.empty());
+
+        chooseFormat(kFormatMp4);
+        expectToldAbout(path, 1);
+        expectNoOptions();
+        choosePreset("MP4 - H.264 640 x 480");
+        expectToldAbout(path, 1);  // told once for the format
+        expectNoOptions();
+        expectConvertRefused(path, 2);
+
+        // A sound format converts again.
+        chooseFormat(kFormatPng);
+        EXPECT_EQ(form->Combo_OutputFile[3]->currentText(), "PNG");
+        form->SpinEnd->setValue(1);
+        form->Cmd_Convert->click();
+        QApplication::processEvents();
+        EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files), QStringList{"1.PNG"});
+        EXPECT_EQ(recorder.messages.size(), 2u);
+        QDir(outputFolder()).removeRecursively();
+    }
+}
+
+TEST_F(DamagedPresetTest, ADamagedPresetListIsToldAtLoadAndDoesNotConvert) {
+    for (const Damage damage : {Damage::Deleted, Damage::CutToAThird, Damage::RandomBytes}) {
+        SCOPED_TRACE(static_cast<int>(damage));
+        form.reset();
+        recorder.messages.clear();
+        shell::Folders().PresetFolder = damagedCopy("preset.xml", damage);
+        const QString path = shell::Folders().PresetFolder + "preset.xml";
+        form = std::make_unique<mainwindow::frmMain>();
+        ASSERT_TRUE(form->Form_Load());
+        answerDialogs();
+        expectToldAbout(path, 1);
+        EXPECT_EQ(form->ListView_Preset->topLevelItemCount(), 0);
+        EXPECT_EQ(form->Cmd_OutputPreset->count(), 0);
+        expectNoOptions();
+
+        open(TestGif("chi.gif"));
+        expectConvertRefused(path, 2);
+    }
 }
 
 TEST_F(OutputPanelTest, TheOutputFolderBoxEndsInASeparatorAndIsRemembered) {

@@ -60,8 +60,6 @@ class WindowAtWorkTest : public MainWindowTest {
         shell::AppFolders& folders = shell::Folders();
         folders.TempFolder = work.path() + QStringLiteral("/Temp/");
         QDir().mkpath(folders.TempFolder);
-        folders.PresetFolder =
-            QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")) + QStringLiteral("/Preset/");
         folders.LibsFolder =
             QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")) + QStringLiteral("/Libs");
         shell::SetDialogHelper(&dialogs);

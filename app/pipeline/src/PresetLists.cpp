@@ -55,7 +55,48 @@ void FillFromFile(QTreeWidget* listView, const QString& filePath, const QString&
     }
 }
 
+// Whether the file loads and its name list holds each of `sectionEnds` in order, each after
+// at least one name of its own.
+bool HasSections(const QString& filePath, const QStringList& sectionEnds) {
+    XMLLib& reader = PresetReader();
+    try {
+        reader.XMLReset();
+        reader.XMLLoadFormFile(filePath);
+        qsizetype section = 0;
+        bool rowSeen = false;
+        const int16_t last = reader.XMLSelectionCount();
+        for (int16_t i = 0; i <= last && section < sectionEnds.size(); ++i) {
+            if (reader.XMLSelectionName(i) != sectionEnds[section]) {
+                rowSeen = true;
+            } else if (rowSeen) {
+                ++section;
+                rowSeen = false;
+            } else {
+                return false;
+            }
+        }
+        return section == sectionEnds.size();
+    } catch (const RunTimeError&) {
+        return false;
+    }
+}
+
 }  // namespace
+
+bool PresetListIsSound(const QString& filePath) {
+    return HasSections(filePath, {QStringLiteral("Preset")});
+}
+
+bool FormatDetailsAreSound(const QString& filePath) {
+    return HasSections(filePath, {QStringLiteral("Video"), QStringLiteral("Audio")});
+}
+
+QString DamagedPresetFileMessage(const QString& filePath) {
+    return QStringLiteral(
+               "The preset file \"%1\" is missing or damaged.\r\n"
+               "Please reinstall program.")
+        .arg(filePath);
+}
 
 const OutputFormat* FindOutputFormat(const QString& word) {
     for (const OutputFormat& format : kOutputFormats) {

@@ -97,6 +97,40 @@ TEST_F(PresetLists, BadFilesGiveEmptyLists) {
     EXPECT_EQ(c.ListView_VideoFormatDetails->topLevelItemCount(), 0);
 }
 
+// A file is sound when it can be read and closes its sections in order, each after rows of
+// its own; the lists filled from a file that is not may hold another file's leftovers.
+TEST_F(PresetLists, SoundFilesCloseTheirSectionsAfterRowsOfTheirOwn) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool details;
+        bool presets;
+    } cases[] = {
+        {"details.xml", kDetails, true, false},
+        {"cut.xml", kDetails.left(kDetails.indexOf("</Audio>")), false, false},
+        {"lf.xml", QByteArray(kDetails).replace("\r\n", "\n"), false, false},
+        {"empty.xml", "", false, false},
+        {"novideo.xml", Crlf("<Video>\n</Video>\n<AAC>\n</AAC>\n<Audio>\n</Audio>\n"), false,
+         false},
+        {"noaudio.xml", Crlf("<H.264>\n</H.264>\n<Video>\n</Video>\n<Audio>\n</Audio>\n"), false,
+         false},
+        {"swapped.xml", Crlf("<A>\n</A>\n<Audio>\n</Audio>\n<B>\n</B>\n<Video>\n</Video>\n"), false,
+         false},
+        {"preset.xml", Crlf("<A>\n</A>\n<Preset>\n</Preset>\n"), false, true},
+        {"nopresets.xml", Crlf("<Preset>\n</Preset>\n<A>\n</A>\n"), false, false},
+    };
+    for (const auto& sample : cases) {
+        const QString file = Write(sample.name, sample.bytes);
+        EXPECT_EQ(FormatDetailsAreSound(file), sample.details) << sample.name;
+        EXPECT_EQ(PresetListIsSound(file), sample.presets) << sample.name;
+    }
+    EXPECT_FALSE(FormatDetailsAreSound(folder.file("missing.xml")));
+    EXPECT_FALSE(PresetListIsSound(folder.file("missing.xml")));
+    EXPECT_EQ(DamagedPresetFileMessage("/opt/p/Preset/mp4.xml"),
+              "The preset file \"/opt/p/Preset/mp4.xml\" is missing or damaged.\r\nPlease "
+              "reinstall program.");
+}
+
 const QByteArray kPresets = Crlf(
     "<?xml version=\"1.0\" ?>\n<Preset>\n"
     "<Custom %To MP4%>\n<FileName value=\"mp4.xml\" />\n<VideoCodec value=\"H.264\" />\n"

@@ -135,8 +135,7 @@ class frmMain : public QWidget, public HostedEventHandler {
     QTimer* Timer_CheckMoveForm = nullptr;  // 50 ms
     QTimer* Timer_Player = nullptr;         // 10 ms
 
-    // ==== the window at work: preview, conversion run, output panel ======================
-    // Handlers of frmMain. Code that sets a widget's value never relies on Qt's signal to
+    // ==== the window at work: preview, conversion run, output panel ===============    // Handlers of frmMain. Code that sets a widget's value never relies on Qt's signal to
     // reach a handler: it sets the value with the widget's signals blocked and calls the
     // handler itself where the window's logic wants it to run, so every handler runs once per
     // action. The widgets' signals reach the handlers only for the user's own changes, except
@@ -218,6 +217,13 @@ class frmMain : public QWidget, public HostedEventHandler {
     void SetTrimTotal(int32_t count);
     void FollowTrimBounds();
     void WriteBackOptions();
+    void DropFormatOptions(const QString& detailsFile);
+    // Empties the preset table, with a message naming the file, when "preset.xml" is missing
+    // or damaged.
+    void CheckPresetList(const QString& presetFile);
+    // True, after telling the user, while the preset data the options come from is missing
+    // or damaged: a run would use another format's settings or none.
+    bool RefusesRunOnPresetData();
     void BoundNumberBox(QLineEdit* box, shell::UpDown* upDown);
     void NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown);
     void ShowRunProgress(int32_t done, bool videoRun);
@@ -251,6 +257,10 @@ class frmMain : public QWidget, public HostedEventHandler {
     // undo their opening, and the command line's own file is opened first.
     bool holdingHandOvers_ = true;
     QStringList heldHandOvers_;
+    // The message about a missing or damaged "preset.xml", and about the chosen format's
+    // detail file; empty while the file is sound.
+    QString presetListProblem_;
+    QString formatDetailsProblem_;
     bool unloaded_ = false;
 };
 

@@ -22,6 +22,16 @@ void LoadPresetList(QTreeWidget* listView, const QString& filePath);
 // "Audio") of a format-detail file; any other section only clears the list.
 void LoadFormatDetails(QTreeWidget* listView, const QString& filePath, int32_t section);
 
+// Whether a preset file can be used whole: it can be read, and its name list ends its
+// sections where the format says, each after at least one row of its own: "preset.xml"
+// holds "Preset" after its presets; a format-detail file holds "Video" after its video rows
+// and "Audio" after its audio rows. A missing, cut or garbled file is not sound.
+bool PresetListIsSound(const QString& filePath);
+bool FormatDetailsAreSound(const QString& filePath);
+
+// The message that names a preset file that is missing or damaged.
+QString DamagedPresetFileMessage(const QString& filePath);
+
 // Clears the combo and fills it with the presets of the format whose word this is;
 // "Some files are missing! ..." when that fails.
 void LoadFormatPresets(const QString& word, QComboBox* combo, const QTreeWidget* presetList);
