@@ -202,6 +202,48 @@ TEST_F(ConversionRunTest, AnAviRunUsesTheFormatsCustomPreset) {
     EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
 }
 
+// A 20-frame GIF gives 20 video frames, with the fixed rates of DV and with the NTSC rates
+// the lists write as 29.97 and 23.976.
+TEST_F(ConversionRunTest, EachKeptFrameIsOneVideoFrameAtEveryRate) {
+    const QString gif = mainwindow_testing::MakeGif(work.path(), 20);
+    const struct {
+        int format;
+        const char* preset;
+        const char* rate;  // nullptr: the preset's own
+        const char* codec;
+        int width;
+        int height;
+        const char* storedRate;  // nullptr: not checked
+    } cases[] = {
+        {kFormatAvi, "AVI - DV NTSC", nullptr, "dvvideo", 720, 480, "30000/1001"},
+        {kFormatAvi, "AVI - DV PAL", nullptr, "dvvideo", 720, 576, "25/1"},
+        {kFormatAvi, "[Custom]", "29.97 fps", "mpeg4", 32, 24, nullptr},
+        {kFormatMp4, "[Custom]", "23.976 fps", "h264", 32, 24, "2997/125"},
+    };
+    open(gif);
+    form->Txt_OutputPath->setText(outputFolder());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + (c.rate != nullptr ? c.rate : ""));
+        chooseFormat(c.format);
+        choosePreset(c.preset);
+        if (c.rate != nullptr) {
+            const int rate = form->Combo_OutputFile[2]->findText(c.rate);
+            ASSERT_GE(rate, 0);
+            form->Combo_OutputFile[2]->setCurrentIndex(rate);
+        }
+        convert();
+        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        EXPECT_EQ(facts.codec, c.codec);
+        EXPECT_EQ(facts.width, c.width);
+        EXPECT_EQ(facts.height, c.height);
+        EXPECT_EQ(facts.frames, 20);
+        if (c.storedRate != nullptr) {
+            EXPECT_EQ(facts.rate, c.storedRate);
+        }
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
 TEST_F(ConversionRunTest, StopDuringTheFramesEndsTheRunWithoutEncoding) {
     prepare("chi.gif", 1, 31, kFormatMp4);
     QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [this](int value) {
