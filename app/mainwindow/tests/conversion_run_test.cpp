@@ -153,9 +153,13 @@ TEST_F(ConversionRunTest, AnImageSequenceTakesTheOutputSizeAndTheEffects) {
 TEST_F(ConversionRunTest, AVideoRunEncodesTheKeptFramesAndASecondRunGetsANewName) {
     prepare("chi.gif", 3, 10, kFormatMp4);
     QStringList bitmapsDuringEncoding;
-    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&] {
+    QList<std::pair<int, QString>> encodingBar;  // value and text while encoding
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
         if (form->ProgressBar->maximum() == 100 && bitmapsDuringEncoding.isEmpty()) {
             bitmapsDuringEncoding = tempBitmaps();
+        }
+        if (form->ProgressBar->maximum() == 100) {
+            encodingBar.append({value, form->ProgressBar->text()});
         }
     });
     convert();
@@ -182,6 +186,15 @@ TEST_F(ConversionRunTest, AVideoRunEncodesTheKeptFramesAndASecondRunGetsANewName
     EXPECT_EQ(barTexts.last(), "100%");
     EXPECT_EQ(barTexts.count("100%"), 1) << barTexts.join(' ').toStdString();
     EXPECT_TRUE(barTexts.contains("99%"));
+    // The encoding starts from an empty bar that reads 0%; its text then follows its value
+    // (rounded where the value is cut).
+    ASSERT_FALSE(encodingBar.isEmpty());
+    EXPECT_EQ(encodingBar.first().first, 0);
+    EXPECT_EQ(encodingBar.first().second, "0%");
+    for (const auto& [value, text] : encodingBar) {
+        EXPECT_LE(std::abs(QString(text).chopped(1).toInt() - value), 1)
+            << value << " " << text.toStdString();
+    }
 
     convert();
     EXPECT_EQ(mainwindow::LastOutputFile, outputFolder() + "chi_(new).MP4");
@@ -304,6 +317,38 @@ TEST_F(ConversionRunTest, AFrameThatCannotBeWrittenStopsTheRunWithOneMessage) {
     EXPECT_EQ(recorder.messages[0].title, "Save");
     EXPECT_TRUE(dialogsShown.isEmpty());
     EXPECT_NE(barTexts.last(), "100%");
+}
+
+// A file spoilt after it was opened fails at its first frame: the run tells it once, and its
+// return to frame 1 at the end does not tell it again.
+TEST_F(ConversionRunTest, AFileSpoiltAfterOpeningIsToldOnce) {
+    const QString spoilt = work.path() + "/spoilt.gif";
+    for (const int format : {kFormatMp4, kFormatPng}) {
+        SCOPED_TRACE(format);
+        QFile::remove(spoilt);
+        ASSERT_TRUE(QFile::copy(TestGif("chi.gif"), spoilt));
+        open(spoilt);
+        chooseFormat(format);
+        form->Txt_OutputPath->setText(outputFolder());
+        QFile garbage(spoilt);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        garbage.write(QByteArray(4000, '\x5a'));
+        garbage.close();
+        recorder.messages.clear();
+        convert();
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text, "Can't play this file!");
+        EXPECT_EQ(recorder.messages[0].title, "Play");
+        EXPECT_TRUE(dialogsShown.isEmpty());
+        EXPECT_TRUE(outputFiles().isEmpty());
+        EXPECT_TRUE(tempBitmaps().isEmpty());
+        EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    }
+    // The next look at the file is a new request and is told again.
+    recorder.messages.clear();
+    form->Scroll_Player->setValue(2);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].title, "Play");
 }
 
 TEST_F(ConversionRunTest, AnOutputFolderThatCannotBeMadeIsSelectedAndNothingRuns) {
