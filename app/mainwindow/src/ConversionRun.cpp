@@ -33,6 +33,7 @@
 #include "pipeline/OutputControls.hpp"
 #include "pipeline/OutputFile_Mods.hpp"
 #include "pipeline/OutputFormats.hpp"
+#include "pipeline/QuietFailures.hpp"
 #include "pipeline/RunTimeError.hpp"
 #include "pipeline/VideoArguments.hpp"
 #include "shell/CommandLine.hpp"
@@ -180,6 +181,7 @@ void frmMain::Cmd_Convert_Click() {
         LastOutputFile.clear();
         AbortRequested = false;
         bool videoRun = false;
+        bool frameFailed = false;
         SetControlsState(*this, kModeConverting, false);
 
         const int32_t first = SpinBegin->value();
@@ -212,6 +214,7 @@ void frmMain::Cmd_Convert_Click() {
                                        shell::kStyleExclamation, QStringLiteral("Save"));
                 }
                 AbortRequested = true;
+                frameFailed = true;
             }
             QCoreApplication::processEvents();
             if (AbortRequested) {
@@ -221,6 +224,9 @@ void frmMain::Cmd_Convert_Click() {
         if (!AbortRequested && videoRun) {
             RunEncoder();
         }
+        // The failed frame has been told: the preview's return to frame 1 of the same file
+        // must not tell it again.
+        const pipeline::QuietFailures toldOnce(frameFailed);
         EndRun(true);
     } catch (const std::exception& error) {
         pipeline::DeleteFrameFiles(1, rangeLength);
@@ -257,6 +263,7 @@ void frmMain::RunEncoder() {
             AbortRequested = false;
             ProgressBar->setMaximum(100);
             ProgressBar->setMinimum(0);
+            SetBarText(ProgressBar, QStringLiteral("0%"));  // the frames left it at 99%
             ProgressBar->setValue(0);
 
             const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);

@@ -11,8 +11,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <map>
-
 #include "mainwindow/MainWindowPort.hpp"
 #include "mainwindow/frmMsg.hpp"
 #include "pipeline/OutputFormats.hpp"
@@ -157,9 +155,13 @@ TEST_F(ConversionRunTest, AnImageSequenceTakesTheOutputSizeAndTheEffects) {
 TEST_F(ConversionRunTest, AVideoRunEncodesTheKeptFramesAndASecondRunGetsANewName) {
     prepare("chi.gif", 3, 10, kFormatMp4);
     QStringList bitmapsDuringEncoding;
-    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&] {
+    QList<std::pair<int, QString>> encodingBar;  // value and text while encoding
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
         if (form->ProgressBar->maximum() == 100 && bitmapsDuringEncoding.isEmpty()) {
             bitmapsDuringEncoding = tempBitmaps();
+        }
+        if (form->ProgressBar->maximum() == 100) {
+            encodingBar.append({value, form->ProgressBar->text()});
         }
     });
     convert();
@@ -186,6 +188,15 @@ TEST_F(ConversionRunTest, AVideoRunEncodesTheKeptFramesAndASecondRunGetsANewName
     EXPECT_EQ(barTexts.last(), "100%");
     EXPECT_EQ(barTexts.count("100%"), 1) << barTexts.join(' ').toStdString();
     EXPECT_TRUE(barTexts.contains("99%"));
+    // The encoding starts from an empty bar that reads 0%; its text then follows its value
+    // (rounded where the value is cut).
+    ASSERT_FALSE(encodingBar.isEmpty());
+    EXPECT_EQ(encodingBar.first().first, 0);
+    EXPECT_EQ(encodingBar.first().second, "0%");
+    for (const auto& [value, text] : encodingBar) {
+        EXPECT_LE(std::abs(QString(text).chopped(1).toInt() - value), 1)
+            << value << " " << text.toStdString();
+    }
 
     convert();
     EXPECT_EQ(mainwindow::LastOutputFile, outputFolder() + "chi_(new).MP4");
@@ -204,6 +215,48 @@ TEST_F(ConversionRunTest, AnAviRunUsesTheFormatsCustomPreset) {
     EXPECT_EQ(facts.aspect, "1:1");
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+}
+
+// A 20-frame GIF gives 20 video frames, with the fixed rates of DV and with the NTSC rates
+// the lists write as 29.97 and 23.976.
+TEST_F(ConversionRunTest, EachKeptFrameIsOneVideoFrameAtEveryRate) {
+    const QString gif = mainwindow_testing::MakeGif(work.path(), 20);
+    const struct {
+        int format;
+        const char* preset;
+        const char* rate;  // nullptr: the preset's own
+        const char* codec;
+        int width;
+        int height;
+        const char* storedRate;  // nullptr: not checked
+    } cases[] = {
+        {kFormatAvi, "AVI - DV NTSC", nullptr, "dvvideo", 720, 480, "30000/1001"},
+        {kFormatAvi, "AVI - DV PAL", nullptr, "dvvideo", 720, 576, "25/1"},
+        {kFormatAvi, "[Custom]", "29.97 fps", "mpeg4", 32, 24, nullptr},
+        {kFormatMp4, "[Custom]", "23.976 fps", "h264", 32, 24, "2997/125"},
+    };
+    open(gif);
+    form->Txt_OutputPath->setText(outputFolder());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + (c.rate != nullptr ? c.rate : ""));
+        chooseFormat(c.format);
+        choosePreset(c.preset);
+        if (c.rate != nullptr) {
+            const int rate = form->Combo_OutputFile[2]->findText(c.rate);
+            ASSERT_GE(rate, 0);
+            form->Combo_OutputFile[2]->setCurrentIndex(rate);
+        }
+        convert();
+        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        EXPECT_EQ(facts.codec, c.codec);
+        EXPECT_EQ(facts.width, c.width);
+        EXPECT_EQ(facts.height, c.height);
+        EXPECT_EQ(facts.frames, 20);
+        if (c.storedRate != nullptr) {
+            EXPECT_EQ(facts.rate, c.storedRate);
+        }
+    }
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST_F(ConversionRunTest, StopDuringTheFramesEndsTheRunWithoutEncoding) {
@@ -284,6 +337,38 @@ TEST_F(ConversionRunTest, AVideoRunWithoutATempFolderWritesNoFrameAndStops) {
     EXPECT_TRUE(outputFiles().isEmpty());
     EXPECT_TRUE(dialogsShown.isEmpty());
     EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+}
+
+// A file spoilt after it was opened fails at its first frame: the run tells it once, and its
+// return to frame 1 at the end does not tell it again.
+TEST_F(ConversionRunTest, AFileSpoiltAfterOpeningIsToldOnce) {
+    const QString spoilt = work.path() + "/spoilt.gif";
+    for (const int format : {kFormatMp4, kFormatPng}) {
+        SCOPED_TRACE(format);
+        QFile::remove(spoilt);
+        ASSERT_TRUE(QFile::copy(TestGif("chi.gif"), spoilt));
+        open(spoilt);
+        chooseFormat(format);
+        form->Txt_OutputPath->setText(outputFolder());
+        QFile garbage(spoilt);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        garbage.write(QByteArray(4000, '\x5a'));
+        garbage.close();
+        recorder.messages.clear();
+        convert();
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text, "Can't play this file!");
+        EXPECT_EQ(recorder.messages[0].title, "Play");
+        EXPECT_TRUE(dialogsShown.isEmpty());
+        EXPECT_TRUE(outputFiles().isEmpty());
+        EXPECT_TRUE(tempBitmaps().isEmpty());
+        EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    }
+    // The next look at the file is a new request and is told again.
+    recorder.messages.clear();
+    form->Scroll_Player->setValue(2);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].title, "Play");
 }
 
 TEST_F(ConversionRunTest, AnOutputFolderThatCannotBeMadeIsSelectedAndNothingRuns) {
@@ -450,12 +535,6 @@ TEST_F(ConversionRunTest, APresetChosenDuringARunChangesNothingOfIt) {
     EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
 }
 
-// Presets whose frame count is corrected by another change; checked again once the entry is
-// removed.
-const std::map<QString, const char*> kPendingFrameCounts = {
-    {"AVI - DV NTSC", "DV NTSC frame count fixed separately in the encoder"},
-};
-
 // Every preset of a video format converts a short GIF at the preset's size ("W x H" in its
 // name, else the panel's, else the GIF's), one frame per kept frame, without a message.
 class VideoPresetRunTest : public ConversionRunTest, public ::testing::WithParamInterface<int> {};
@@ -468,7 +547,6 @@ TEST_P(VideoPresetRunTest, EveryPresetConvertsAtItsSizeWithOneFramePerKeptFrame)
     chooseFormat(GetParam());
     QDir().mkpath(outputFolder());
     const QRegularExpression sizeInName(R"((\d+) x (\d+))");
-    QString pending;
     for (int entry = 0; entry < form->Cmd_OutputPreset->count(); ++entry) {
         const QString name = form->Cmd_OutputPreset->itemText(entry);
         SCOPED_TRACE(name.toStdString());
@@ -494,15 +572,7 @@ TEST_P(VideoPresetRunTest, EveryPresetConvertsAtItsSizeWithOneFramePerKeptFrame)
         const VideoFacts facts = Probe(mainwindow::LastOutputFile);
         EXPECT_EQ(facts.width, width);
         EXPECT_EQ(facts.height, height);
-        if (const auto reason = kPendingFrameCounts.find(name);
-            reason != kPendingFrameCounts.end()) {
-            pending = QString::fromLatin1(reason->second);
-        } else {
-            EXPECT_EQ(facts.frames, kFrames);
-        }
-    }
-    if (!pending.isEmpty()) {
-        GTEST_SKIP() << pending.toStdString();
+        EXPECT_EQ(facts.frames, kFrames);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "DispatchCall.hpp"
 #include "codec/ImageCodecLib.hpp"
 #include "pipeline/HostedControls.hpp"
+#include "pipeline/QuietFailures.hpp"
 #include "quarvo/ImageUtilityLib.hpp"
 #include "quarvo/ImageViewLib.hpp"
 #include "shell/CommandLine.hpp"
@@ -49,11 +50,17 @@ constexpr std::array<DISPID, 11> kWriters = {
     codec::DISPID_SaveRas, codec::DISPID_SaveTiff, codec::DISPID_SaveWmf,
 };
 
+void TellFailure(const QString& text, const QString& title) {
+    if (!QuietFailures::Active()) {
+        shell::ShowMessage(text, shell::kStyleExclamation, title);
+    }
+}
+
 void ShowFailure(const std::exception& error, const QString& ownText, const QString& title) {
     const auto* runTime = dynamic_cast<const RunTimeError*>(&error);
     const QString text =
         runTime != nullptr && !runTime->description().isEmpty() ? runTime->description() : ownText;
-    shell::ShowMessage(text, shell::kStyleExclamation, title);
+    TellFailure(text, title);
 }
 
 // The adjustment calls of a render, every one made also at its neutral value.
@@ -176,8 +183,7 @@ bool RenderGifFrame(const QString& path, int32_t frameNumber, FrameEffects& effe
                   BooleanRef(&decoded)});
         if (decoded != VARIANT_TRUE) {
             ClearView(hosted.view);
-            shell::ShowMessage(QStringLiteral("Can't play this file!"), shell::kStyleExclamation,
-                               QStringLiteral("Play"));
+            TellFailure(QStringLiteral("Can't play this file!"), QStringLiteral("Play"));
             return false;
         }
         AdjustFrame(hosted.transform, g.FrameImage.slot(), effects);

@@ -42,15 +42,17 @@ StatusEvent WriteFailed(int averror, int sinkErrno) {
     return Failed(std::string(full ? kNoSpaceText : kOutputLocationText));
 }
 
-// Output frame k shows the input frame that is on screen at its time; input and output
-// rates differ when the encoder accepts only some rates.
+// Output frame k shows the input frame that starts nearest its time; input and output
+// rates differ when the encoder accepts only some rates. Taking the nearest frame rather
+// than the one on screen keeps rates that differ only in how they are written (29.97 as
+// 2997/100 against the NTSC 30000/1001) at one frame per bitmap.
 struct FrameTiming {
     AVRational input;
     AVRational output;
 
     std::int64_t InputIndex(std::int64_t k) const {
         return av_rescale_rnd(k, std::int64_t{output.den} * input.num,
-                              std::int64_t{output.num} * input.den, AV_ROUND_DOWN);
+                              std::int64_t{output.num} * input.den, AV_ROUND_NEAR_INF);
     }
 
     // The input frame shown by output frame k, the last one once the input runs out.

@@ -108,8 +108,10 @@ std::variant<OpenedOutput, OpenFailure> OpenOutput(const EncodePlan& plan, AVIOC
 std::int64_t OutputFrameCount(const EncodePlan& plan, std::int64_t inputFrames) {
     const Rational in = plan.input.frameRate;
     const Rational out = plan.frameRate;
-    return av_rescale_rnd(inputFrames, std::int64_t{out.num} * in.den,
-                          std::int64_t{out.den} * in.num, AV_ROUND_UP);
+    // The whole number of output frames whose length is nearest the input's, at least one.
+    const std::int64_t frames = av_rescale_rnd(inputFrames, std::int64_t{out.num} * in.den,
+                                               std::int64_t{out.den} * in.num, AV_ROUND_NEAR_INF);
+    return inputFrames > 0 ? std::max<std::int64_t>(frames, 1) : frames;
 }
 
 std::string OutputFrameCountError(const EncodePlan& plan, std::int64_t inputFrames) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 
 #include "encode_fixture.hpp"
@@ -97,6 +99,59 @@ TEST_F(EncoderJob, EveryContainerHoldsTheVideoAsAsked) {
         }
     }
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
+// Twenty grey bitmaps, each a step lighter, at the rates the presets offer. Where the codec
+// takes the rate (or the NTSC rate that 29.97 and 23.976 stand for), every bitmap is one
+// frame; where it truly forces another rate, the bitmaps keep their time on screen.
+TEST_F(EncoderJob, EveryBitmapIsShownInOrderForItsTime) {
+    constexpr int kBitmaps = 20;
+    constexpr int kStep = 12;
+    const auto folder = testing::MakeTempFolder("grey");
+    testing::WriteGreyBitmaps(folder, 64, 48, kBitmaps, kStep);
+    const struct {
+        const char* file;
+        const char* rate;
+        const char* options;
+        const char* storedRate;  // as ffprobe reads it
+        int frames;
+    } cases[] = {
+        {"ntsc.avi", "-r 29.97", " -an  -aspect 4:3 -target ntsc-dv -vcodec dvvideo -s 720x480 ",
+         "30000/1001", 20},
+        {"pal.avi", "-r 25", " -an  -aspect 4:3 -target pal-dv -vcodec dvvideo -s 720x576 ", "25/1",
+         20},
+        {"m1.mp4", "-r 23.976", " -an  -aspect 8 -vcodec mpeg1video -s 64x48 ", "24000/1001", 20},
+        {"a.avi", "-r 29.97", " -an  -aspect 8 -vcodec mpeg4 -s 64x48 ", "2997/100", 20},
+        {"a.mp4", "-r 23.976", " -an  -aspect 8 -vcodec libx264 -s 64x48 ", "2997/125", 20},
+        // DV PAL has only 25 frames per second: 2 s of bitmaps is 50 frames.
+        {"slow.avi", "-r 10", " -an  -aspect 4:3 -target pal-dv -vcodec dvvideo -s 720x576 ",
+         "25/1", 50},
+    };
+    // Limited-range luma of a grey level v is 16 + v x 219 / 255.
+    const double lumaStep = kStep * 219.0 / 255.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto output = outputFolder / c.file;
+        const auto outcome = EncodeAll((folder / "%d.bmp").string(), c.rate, output, c.options);
+        ASSERT_EQ(outcome.refusal, "");
+        ASSERT_EQ(outcome.final.code, kStatusFinished) << outcome.final.message;
+        const auto streams = Probe(output);
+        ASSERT_EQ(streams.size(), 1u);
+        EXPECT_EQ(streams[0]["avg_frame_rate"], c.storedRate);
+        EXPECT_EQ(streams[0]["nb_read_frames"], std::to_string(c.frames));
+        std::vector<int> shown;  // the bitmap (from 0) each frame shows
+        for (const int luma : testing::FrameLumas(output)) {
+            shown.push_back(static_cast<int>(std::lround((luma - 16) / lumaStep)));
+        }
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.frames));
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+        const int mostRepeats = (c.frames + kBitmaps - 1) / kBitmaps;
+        for (int bitmap = 0; bitmap < kBitmaps; ++bitmap) {
+            const auto repeats = std::count(shown.begin(), shown.end(), bitmap);
+            EXPECT_GE(repeats, 1) << "bitmap " << bitmap;
+            EXPECT_LE(repeats, mostRepeats) << "bitmap " << bitmap;
+        }
+    }
 }
 
 TEST_F(EncoderJob, ProgressRisesToOneThenOneFinalStatusOnTheCallersThread) {

@@ -51,11 +51,12 @@ std::filesystem::path MakeTempFolder(const std::string& name) {
     return folder;
 }
 
-void WriteBitmaps(const std::filesystem::path& folder, int width, int height, int count) {
+namespace {
+
+// Writes 1.bmp ... count.bmp of the lavfi source into `folder`.
+void WriteSourceBitmaps(const std::filesystem::path& folder, const std::string& source, int count) {
     // ffmpeg reads "%" in its output name as a pattern, so write to a plain name first.
     const std::filesystem::path plain = MakeTempFolder("bitmaps");
-    const std::string source =
-        "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=25";
     const ProgramRun run = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi",
                                        "-i", source, "-frames:v", std::to_string(count), "-pix_fmt",
                                        "bgr24", (plain / "%d.bmp").string()});
@@ -68,6 +69,38 @@ void WriteBitmaps(const std::filesystem::path& folder, int width, int height, in
     std::filesystem::remove_all(plain);
 }
 
+std::string SizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+}  // namespace
+
+void WriteBitmaps(const std::filesystem::path& folder, int width, int height, int count) {
+    WriteSourceBitmaps(folder, "testsrc=size=" + SizeText(width, height) + ":rate=25", count);
+}
+
+void WriteGreyBitmaps(const std::filesystem::path& folder, int width, int height, int count,
+                      int step) {
+    const std::string level = "N*" + std::to_string(step);
+    WriteSourceBitmaps(folder,
+                       "color=black:size=" + SizeText(width, height) +
+                           ":rate=25,format=rgb24,geq=r=" + level + ":g=" + level + ":b=" + level,
+                       count);
+}
+
+std::vector<int> FrameLumas(const std::filesystem::path& file) {
+    // Each frame averaged down to one pixel; its first byte is the luma.
+    const ProgramRun run = RunProgram(
+        {"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-fps_mode", "passthrough",
+         "-vf", "scale=1:1:flags=area,format=yuv444p", "-f", "rawvideo", "-"});
+    EXPECT_EQ(run.exitCode, 0) << file;
+    std::vector<int> lumas;
+    for (std::size_t at = 0; at + 2 < run.output.size(); at += 3) {
+        lumas.push_back(static_cast<unsigned char>(run.output[at]));
+    }
+    return lumas;
+}
+
 const std::string& StreamInfo::operator[](const std::string& key) const {
     static const std::string missing = "<missing>";
     const auto it = fields.find(key);
@@ -78,7 +111,7 @@ std::vector<StreamInfo> Probe(const std::filesystem::path& file) {
     const ProgramRun run = RunProgram(
         {"ffprobe", "-v", "error", "-count_frames", "-show_entries",
          "stream=codec_type,codec_name,codec_tag_string,width,height,pix_fmt,sample_aspect_ratio,"
-         "display_aspect_ratio,nb_read_frames",
+         "display_aspect_ratio,avg_frame_rate,nb_read_frames",
          "-of", "default=noprint_wrappers=0", file.string()});
     std::vector<StreamInfo> streams;
     std::istringstream lines(run.output);

@@ -23,6 +23,14 @@ std::filesystem::path MakeTempFolder(const std::string& name);
 // Writes 1.bmp ... count.bmp (24-bit) of a moving test picture into `folder`.
 void WriteBitmaps(const std::filesystem::path& folder, int width, int height, int count);
 
+// Writes 1.bmp ... count.bmp (24-bit), bitmap n flat grey of level (n - 1) x step.
+void WriteGreyBitmaps(const std::filesystem::path& folder, int width, int height, int count,
+                      int step);
+
+// The mean luma (limited range, 16 for black) of every frame of the file's video, in order,
+// as ffmpeg decodes it without adding or dropping frames.
+std::vector<int> FrameLumas(const std::filesystem::path& file);
+
 struct StreamInfo {
     std::map<std::string, std::string> fields;  // ffprobe's key=value lines
     const std::string& operator[](const std::string& key) const;

@@ -135,7 +135,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     QTimer* Timer_CheckMoveForm = nullptr;  // 50 ms
     QTimer* Timer_Player = nullptr;         // 10 ms
 
-    // ==== the window at work: preview, conversion run, output panel ===============    // Handlers of frmMain. Code that sets a widget's value never relies on Qt's signal to
+    // ==== the window at work: preview, conversion run, output panel ======================
+    // Handlers of frmMain. Code that sets a widget's value never relies on Qt's signal to
     // reach a handler: it sets the value with the widget's signals blocked and calls the
     // handler itself where the window's logic wants it to run, so every handler runs once per
     // action. The widgets' signals reach the handlers only for the user's own changes, except

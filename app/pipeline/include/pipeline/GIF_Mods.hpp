@@ -3,7 +3,8 @@
 // dispatch identifier through Hosted().
 //
 // Each operation handles its own errors: it shows the error's description (or its own text)
-// with the exclamation icon under the titles "Open File", "Play" and "Save" and returns false.
+// with the exclamation icon under the titles "Open File", "Play" and "Save" and returns false;
+// the message is held back while a QuietFailures says so.
 #pragma once
 
 #include <QString>
