@@ -152,12 +152,16 @@ QString GetSpecialFolder(int folder) {
     }
 }
 
+QString SkinFolderOf(const QString& programFolder) {
+    return programFolder + QStringLiteral("/Skin/");
+}
+
 bool InitFolders(const QString& programFolder) {
     AppFolders& f = Folders();
     f.ProgramFolder = programFolder;
     // Without its private folders the program still runs; it only has nowhere to put frames.
     const bool ready = InitPrivateFolders(f);
-    f.SkinFolder = programFolder + QStringLiteral("/Skin/");
+    f.SkinFolder = SkinFolderOf(programFolder);
     f.PresetFolder = programFolder + QStringLiteral("/Preset/");
     f.LibsFolder = programFolder + QStringLiteral("/Libs");
     f.LastInputFolder = RememberedFolder(QStringLiteral("InputPath"));

@@ -1,6 +1,7 @@
 #include "shell/Startup.hpp"
 
 #include "shell/Folders.hpp"
+#include "shell/FormStyle.hpp"
 #include "shell/ProductConstants.hpp"
 
 #include <QApplication>
@@ -42,6 +43,9 @@ QWidget* StartProgram(const QString& programFolder, const MainWindowFactory& cre
         InitCommonControlClasses();
         LoadAppConstants();
         QCoreApplication::processEvents();
+        // The look is set before anything can show a message, so the start's own messages
+        // wear it too; the window's load sets it again from the folders it was given.
+        ApplySkinStyle(SkinFolderOf(programFolder));
         InitFolders(programFolder);
         if (!createMainWindow) {
             throw std::runtime_error("no main window");

@@ -1,5 +1,6 @@
 #include "shell/Startup.hpp"
 #include "shell/Folders.hpp"
+#include "shell/FormStyle.hpp"
 #include "shell/ProductConstants.hpp"
 
 #include "qt_application.hpp"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -91,6 +93,44 @@ TEST_F(StartupTest, WindowWhoseLoadFailedEndsTheStartWithoutASecondMessage) {
     closer.start(10);
     EXPECT_EQ(shell::StartProgram("/opt/plumrose", [] { return nullptr; }), nullptr);
     EXPECT_FALSE(boxShown);
+}
+
+// Records the application's style sheet when each message is shown.
+struct StyleAtMessage : shell_test::RecordingMessages {
+    QStringList sheets;
+    int showMessage(const QString& text, int style, const QString& title) override {
+        sheets << qApp->styleSheet();
+        return RecordingMessages::showMessage(text, style, title);
+    }
+};
+
+// The start's own messages, shown before any window exists, wear the skin's look.
+TEST_F(StartupTest, MessagesOfTheStartWearTheSkin) {
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkpath("Skin"));
+    const QByteArray sheet = "QDialog { background: rgb(10, 200, 30); }";
+    QFile file(program.path() + "/Skin/" + shell::kSkinStyleSheet);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(sheet);
+    file.close();
+    QFile blocker(dir_.path() + "/data");  // the data folder cannot be made
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    StyleAtMessage folderMessages;
+    shell_test::ScopedMessages scoped(folderMessages);
+    QColor sorryBackground;
+    shell_test::WhenModalShown([&](QWidget* modal) {
+        sorryBackground = modal->grab().toImage().pixelColor(2, 2);
+        modal->close();
+    });
+    const auto failingLoad = []() -> QWidget* { throw std::runtime_error("missing resource"); };
+    EXPECT_EQ(shell::StartProgram(program.path(), failingLoad), nullptr);
+    shell::DropSkinStyle();
+
+    EXPECT_EQ(folderMessages.titles(), QStringList{"Folders"});
+    EXPECT_EQ(folderMessages.sheets, QStringList{QString::fromUtf8(sheet)});
+    EXPECT_EQ(sorryBackground, QColor(10, 200, 30));
 }
 
 }  // namespace

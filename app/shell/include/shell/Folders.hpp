@@ -41,4 +41,7 @@ QString GetSpecialFolder(int folder);
 // executable, without a trailing separator.
 bool InitFolders(const QString& programFolder);
 
+// The skin folder beside the program (with a trailing "/").
+QString SkinFolderOf(const QString& programFolder);
+
 }  // namespace shell
