@@ -90,6 +90,7 @@ bool ImageView::imagePresent() const {
 }
 
 void ImageView::clearImage() {
+    settlePicture();  // the window's next picture still shows the image
     ++imageGeneration_;
     pixels_.clear();
     hasPixels_ = false;
@@ -313,6 +314,7 @@ HRESULT ImageView::get_Tracking(TrackType* value) {
 }
 HRESULT ImageView::put_Tracking(TrackType value) {
     if (isTrackType(value)) {
+        settlePicture();  // the window's next picture still shows the old shape
         tracking_ = value;
         track_.clear();
         updateView(RedrawMode::Property);
@@ -440,6 +442,7 @@ HRESULT ImageView::activate(HWND parent, const RECT* position) {
 
 void ImageView::deactivate() {
     if (window_ != nullptr) {
+        settlePicture();
         // The window may be handling the input that ends the control: it goes later.
         window_->detach();
         window_->hide();

@@ -101,9 +101,20 @@ class ImageView final : public controls::Control<ImageView, IImageView>, private
     void syncExtent(RECT rect);
 
     // ---- redraw (image_view_redraw.cpp) -------------------------------------------------
+    // What a picture is made from besides the image, the mask and the tracked shape: its
+    // size, the window size that gives the visible rectangle, and the properties.
+    struct PictureRequest {
+        int width = 0;
+        int height = 0;
+        int viewWidth = 0;
+        int viewHeight = 0;
+        ViewLook look;
+    };
     int updateView(RedrawMode mode, QPainter* painter = nullptr, const RECT* bounds = nullptr);
-    QImage composePicture(int w, int h, RedrawMode mode);
-    bool renderCache(int w, int h);
+    PictureRequest pictureRequest(int w, int h) const;
+    QImage composePicture(const PictureRequest& request, RedrawMode mode);
+    bool renderCache(const PictureRequest& request);
+    void settlePicture() override;
     std::optional<VisibleRect> windowVisibleRect() const;
     void viewSize(int& width, int& height, int fallbackWidth, int fallbackHeight) const;
 
@@ -173,6 +184,12 @@ class ImageView final : public controls::Control<ImageView, IImageView>, private
         bool operator==(const CacheSource&) const = default;
     };
     CacheSource cacheSource_;
+
+    // The picture the window is to show next, made when the window paints or before anything
+    // it is made from changes other than the properties it holds. Requests that nothing saw
+    // give way to the next one unmade: a frame loop's repeated updates cost one rendering
+    // per paint.
+    std::optional<PictureRequest> pendingPicture_;
 
     QPointer<ViewWindow> window_;
     bool syncing_ = false;

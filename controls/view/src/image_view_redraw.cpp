@@ -20,11 +20,6 @@ QColor qtColor(COLORREF color) {
                   static_cast<int>(color >> 16 & 0xFF));
 }
 
-COLORREF translatedBack(OLE_COLOR color) {
-    COLORREF result = 0;
-    return SUCCEEDED(OleTranslateColor(color, nullptr, &result)) ? result : 0;
-}
-
 // Copies a bottom-up rendering of 4 bytes per pixel into the picture's top-down rows, each
 // pixel made opaque.
 void copyFlipped(const uint8_t* cache, int w, int h, QImage& picture) {
@@ -79,7 +74,18 @@ int ImageView::updateView(RedrawMode mode, QPainter* painter, const RECT* bounds
     if (w < 1 || h < 1 || w * h > kMaxRenderPixels) {
         return kUpdateEmpty;
     }
-    QImage picture = composePicture(static_cast<int>(w), static_cast<int>(h), mode);
+    const PictureRequest request = pictureRequest(static_cast<int>(w), static_cast<int>(h));
+    if (painter == nullptr && mode != RedrawMode::Overlay) {
+        // The window's picture is made when it paints; a later request replaces this one.
+        window_->setFillColor(qtColor(request.look.backColor));
+        pendingPicture_ = request;
+        window_->update();
+        return kUpdateOk;
+    }
+    // The overlay draws over the last rendering and a container's paint renders at once:
+    // the window's own request comes first, as it came first.
+    settlePicture();
+    QImage picture = composePicture(request, mode);
     if (picture.isNull()) {
         return kUpdateEmpty;
     }
@@ -89,17 +95,37 @@ int ImageView::updateView(RedrawMode mode, QPainter* painter, const RECT* bounds
         painter->drawImage(QPoint(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom)),
                            picture);
     } else {
-        window_->setFillColor(qtColor(translatedBack(backColor_)));
+        window_->setFillColor(qtColor(request.look.backColor));
         window_->showPicture(std::move(picture));
     }
     return kUpdateOk;
 }
 
-bool ImageView::renderCache(int w, int h) {
-    int viewWidth = 0;
-    int viewHeight = 0;
-    viewSize(viewWidth, viewHeight, w, h);
-    const CacheSource source{imageGeneration_, look(), viewWidth, viewHeight};
+void ImageView::settlePicture() {
+    if (!pendingPicture_) {
+        return;
+    }
+    const PictureRequest request = *pendingPicture_;
+    pendingPicture_.reset();
+    QImage picture = composePicture(request, RedrawMode::Full);
+    if (!picture.isNull() && window_ != nullptr) {
+        window_->setPicture(std::move(picture));
+    }
+}
+
+ImageView::PictureRequest ImageView::pictureRequest(int w, int h) const {
+    PictureRequest request;
+    request.width = w;
+    request.height = h;
+    viewSize(request.viewWidth, request.viewHeight, w, h);
+    request.look = look();
+    return request;
+}
+
+bool ImageView::renderCache(const PictureRequest& request) {
+    const int w = request.width;
+    const int h = request.height;
+    const CacheSource source{imageGeneration_, request.look, request.viewWidth, request.viewHeight};
     if (cacheWidth_ == w && cacheHeight_ == h && cacheSource_ == source) {
         return true;  // the cache already holds this rendering
     }
@@ -113,8 +139,8 @@ bool ImageView::renderCache(int w, int h) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (renderView(displayImage(), source.look, viewWidth, viewHeight, w, h, 4, cache_.data()) !=
-        kRenderOk) {
+    if (renderView(displayImage(), source.look, source.viewWidth, source.viewHeight, w, h, 4,
+                   cache_.data()) != kRenderOk) {
         return false;
     }
     cacheWidth_ = w;
@@ -123,13 +149,15 @@ bool ImageView::renderCache(int w, int h) {
     return true;
 }
 
-QImage ImageView::composePicture(int w, int h, RedrawMode mode) {
+QImage ImageView::composePicture(const PictureRequest& request, RedrawMode mode) {
+    const int w = request.width;
+    const int h = request.height;
     const bool present = imagePresent();
     bool rendered = false;
     if (present) {
         // The overlay reuses the last rendering only when it was made for this size.
         const bool reusable = mode == RedrawMode::Overlay && cacheWidth_ == w && cacheHeight_ == h;
-        rendered = reusable || renderCache(w, h);
+        rendered = reusable || renderCache(request);
     }
     QImage picture(w, h, QImage::Format_RGB32);
     if (picture.isNull()) {
@@ -138,16 +166,14 @@ QImage ImageView::composePicture(int w, int h, RedrawMode mode) {
     if (rendered) {
         copyFlipped(cache_.data(), w, h, picture);
     } else {
-        picture.fill(qtColor(translatedBack(backColor_)));
+        picture.fill(qtColor(request.look.backColor));
     }
     const PixelBuffer screen{picture.bits(), picture.bytesPerLine(), w, h, 4, false};
-    drawWindowFrame(screen, windowStyle_);
+    drawWindowFrame(screen, request.look.windowStyle);
     if (present) {
-        int viewWidth = 0;
-        int viewHeight = 0;
-        viewSize(viewWidth, viewHeight, w, h);
-        if (const std::optional<VisibleRect> visible =
-                visibleRect(centerX_, centerY_, zoom_, viewWidth, viewHeight)) {
+        const ViewLook& look = request.look;
+        if (const std::optional<VisibleRect> visible = visibleRect(
+                look.centerX, look.centerY, look.zoom, request.viewWidth, request.viewHeight)) {
             drawTrackOverlay(screen, tracking_, track_, *visible, RECT{0, 0, w, h});
         }
     }
