@@ -37,8 +37,29 @@ void readInto(SAFEARRAY** array, Setter set) {
     }
 }
 
-// Creates an out array of (channels, width, height) filled by `fill`; Success tells whether
-// it was stored. Without a usable image nothing is written.
+// Whether the array the caller left in an out slot is one that a new out array would only
+// replace by its twin: a plain unlocked byte array of the same extents, all lower bounds 0.
+// Its data can take the result in place; destroying it and creating the new array would
+// leave the caller with the same kind of array holding the same bytes.
+bool takesResultInPlace(SAFEARRAY* array, int64_t channels, int64_t width, int64_t height) {
+    constexpr USHORT kSpecialStorage = FADF_AUTO | FADF_STATIC | FADF_EMBEDDED | FADF_FIXEDSIZE;
+    const auto view = comserver::readByteArray(array);
+    if (!view || view->channels != channels || view->width != width || view->height != height ||
+        array->cLocks != 0 || (array->fFeatures & kSpecialStorage) != 0) {
+        return false;
+    }
+    for (UINT dim = 1; dim <= 3; ++dim) {
+        LONG lower = -1;
+        if (FAILED(SafeArrayGetLBound(array, dim, &lower)) || lower != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fills an out array of (channels, width, height) by `fill`: the caller's own array when it
+// can take the result in place, else a new one stored in the slot. Success tells whether it
+// was stored. Without a usable image nothing is written.
 template <class Fill>
 HRESULT writeOut(const core::TransformImage& image, int64_t channels, SAFEARRAY** slot,
                  VARIANT_BOOL* success, Fill fill) {
@@ -48,14 +69,18 @@ HRESULT writeOut(const core::TransformImage& image, int64_t channels, SAFEARRAY*
     if (slot == nullptr || !image.usable()) {
         return S_OK;
     }
-    SAFEARRAY* array = comserver::createByteArray(channels, image.width, image.height);
-    if (array == nullptr) {
-        comserver::storeOutArray(slot, nullptr);
-        return S_OK;
-    }
     const size_t bytes = static_cast<size_t>(channels) * image.pixelCount();
-    fill(std::span<uint8_t>(static_cast<uint8_t*>(array->pvData), bytes));
-    comserver::storeOutArray(slot, array);
+    if (takesResultInPlace(*slot, channels, image.width, image.height)) {
+        fill(std::span<uint8_t>(static_cast<uint8_t*>((*slot)->pvData), bytes));
+    } else {
+        SAFEARRAY* array = comserver::createByteArray(channels, image.width, image.height);
+        if (array == nullptr) {
+            comserver::storeOutArray(slot, nullptr);
+            return S_OK;
+        }
+        fill(std::span<uint8_t>(static_cast<uint8_t*>(array->pvData), bytes));
+        comserver::storeOutArray(slot, array);
+    }
     if (success != nullptr) {
         *success = VARIANT_TRUE;
     }

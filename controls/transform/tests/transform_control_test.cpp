@@ -181,6 +181,34 @@ TEST_F(TransformControl, ColourCallsGiveTheBytesOfTheOperationsRunOneByOne) {
     SafeArrayDestroy(image);
 }
 
+// A caller's array of the image's own form takes the image in place; any other form is
+// replaced by a new array with lower bounds 0.
+TEST_F(TransformControl, OutArrayOfTheImageFormTakesTheImageInPlace) {
+    SAFEARRAY* image = byteArray(4, 3, 2);
+    setImage(image);
+    struct Case {
+        const char* what;
+        SAFEARRAY* left;
+        bool kept;
+    } cases[] = {
+        {"same form", byteArray(4, 3, 2), true},
+        {"lower bounds 1", byteArray(4, 3, 2, 1), false},
+        {"other size", byteArray(4, 2, 3), false},
+    };
+    for (Case& c : cases) {
+        std::memset(c.left->pvData, 0xEE, 24);
+        SAFEARRAY* out = c.left;
+        ASSERT_TRUE(get(kGetImage, out)) << c.what;
+        EXPECT_EQ(out == c.left, c.kept) << c.what;
+        LONG lower = -1;
+        SafeArrayGetLBound(out, 2, &lower);
+        EXPECT_EQ(lower, 0) << c.what;
+        EXPECT_EQ(bytesOf(out), bytesOf(image)) << c.what;
+        SafeArrayDestroy(out);
+    }
+    SafeArrayDestroy(image);
+}
+
 TEST_F(TransformControl, OutArrayReplacesWhatTheCallerLeftThere) {
     SAFEARRAY* image = byteArray(4, 2, 2);
     setImage(image);
