@@ -282,8 +282,8 @@ struct WholeKernel {
     float scale;
     float bias;
     SumToByte mapping;
-    uint16_t multiplier;
-    int shift;
+    uint16_t multiplier = 0;
+    int shift = 0;
 };
 
 // The byte the definition gives for a channel whose weighted sum is `sum`: sum x scale + bias
@@ -375,6 +375,41 @@ bool findMultiplyHigh(WholeKernel& whole) {
     return false;
 }
 
+// findMultiplyHigh's answer depends only on the scale, the bias and the highest sum; the
+// last few answers of each thread are kept, since the program asks for the same blur and
+// sharpen kernels on every frame and the search checks thousands of sums.
+bool findMultiplyHighRemembered(WholeKernel& whole) {
+    struct Answer {
+        uint32_t scaleBits;
+        uint32_t biasBits;
+        int32_t highestSum;
+        bool found;
+        uint16_t multiplier;
+        int shift;
+    };
+    constexpr size_t kKept = 4;
+    thread_local std::array<Answer, kKept> answers{};
+    thread_local size_t kept = 0;
+    thread_local size_t oldest = 0;
+    uint32_t scaleBits;
+    uint32_t biasBits;
+    std::memcpy(&scaleBits, &whole.scale, 4);
+    std::memcpy(&biasBits, &whole.bias, 4);
+    for (size_t i = 0; i < kept; ++i) {
+        const Answer& a = answers[i];
+        if (a.scaleBits == scaleBits && a.biasBits == biasBits &&
+            a.highestSum == whole.highestSum) {
+            whole.multiplier = a.multiplier;
+            whole.shift = a.shift;
+            return a.found;
+        }
+    }
+    const bool found = findMultiplyHigh(whole);
+    Answer& slot = kept < kKept ? answers[kept++] : answers[oldest++ % kKept];
+    slot = {scaleBits, biasBits, whole.highestSum, found, whole.multiplier, whole.shift};
+    return found;
+}
+
 // The whole-number form of a kernel with the given scale, or false when the kernel is not
 // whole or no exact integer step from sum to byte was found (the float rows take it then).
 bool wholeKernel(const ConvolutionKernel& kernel, float scale, WholeKernel& whole) {
@@ -388,7 +423,7 @@ bool wholeKernel(const ConvolutionKernel& kernel, float scale, WholeKernel& whol
         return true;
     }
     whole.mapping = SumToByte::MultiplyHigh;
-    return findMultiplyHigh(whole);
+    return findMultiplyHighRemembered(whole);
 }
 
 // Widens one stored row into 16-bit lanes with one repeated pixel on either side: slot 4 + j
