@@ -428,6 +428,17 @@ bool wholeKernel(const ConvolutionKernel& kernel, float scale, WholeKernel& whol
 
 // Widens one stored row into 16-bit lanes with one repeated pixel on either side: slot 4 + j
 // holds byte j of the row.
+// The bytes from `first` on one lane at a time, then the repeated pixels on either side.
+void finishWideRow(const uint8_t* row, size_t rowBytes, size_t first, int16_t* out) {
+    for (size_t j = first; j < rowBytes; ++j) {
+        out[j + 4] = row[j];
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        out[k] = row[k];
+        out[rowBytes + 4 + k] = row[rowBytes - 4 + k];
+    }
+}
+
 void widenRowToWords(const uint8_t* row, size_t rowBytes, int16_t* out) {
     size_t j = 0;
 #if defined(__SSE2__)
@@ -438,13 +449,7 @@ void widenRowToWords(const uint8_t* row, size_t rowBytes, int16_t* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j + 12), _mm_unpackhi_epi8(bytes, zero));
     }
 #endif
-    for (; j < rowBytes; ++j) {
-        out[j + 4] = row[j];
-    }
-    for (size_t k = 0; k < 4; ++k) {
-        out[k] = row[k];
-        out[rowBytes + 4 + k] = row[rowBytes - 4 + k];
-    }
+    finishWideRow(row, rowBytes, j, out);
 }
 
 // The exact weighted sum of one lane from the widened rows below, at and above it.
@@ -610,13 +615,19 @@ __attribute__((target("avx2"))) void widenRowToWordsAvx2(const uint8_t* row, siz
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + 4), _mm256_cvtepu8_epi16(bytes));
     }
-    for (; j < rowBytes; ++j) {
-        out[j + 4] = row[j];
+    finishWideRow(row, rowBytes, j, out);
+}
+
+// widenRowToWords with 32 bytes per step.
+__attribute__((target("avx512f,avx512bw"))) void widenRowToWordsAvx512(const uint8_t* row,
+                                                                       size_t rowBytes,
+                                                                       int16_t* out) {
+    size_t j = 0;
+    for (; j + 32 <= rowBytes; j += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j));
+        _mm512_storeu_si512(out + j + 4, _mm512_cvtepu8_epi16(bytes));
     }
-    for (size_t k = 0; k < 4; ++k) {
-        out[k] = row[k];
-        out[rowBytes + 4 + k] = row[rowBytes - 4 + k];
-    }
+    finishWideRow(row, rowBytes, j, out);
 }
 
 // Sums of the three rows at sixteen lanes from padded slot p.
@@ -798,6 +809,9 @@ using WidenFunction = void (*)(const uint8_t*, size_t, int16_t*);
 
 WidenFunction chooseWidenFunction() {
 #if defined(TRANSFORM_AVX2_ROWS)
+    if (mayUseAvx512()) {
+        return widenRowToWordsAvx512;
+    }
     if (mayUseAvx2()) {
         return widenRowToWordsAvx2;
     }
