@@ -37,9 +37,6 @@ constexpr controls::ControlClassInfo kClassInfo{
     kPersisted,
 };
 
-// The render cache's size at construction, in bytes.
-constexpr size_t kInitialCacheBytes = 3072;
-
 VARIANT_BOOL storedBoolean(VARIANT_BOOL value) {
     return value == VARIANT_TRUE ? VARIANT_TRUE : VARIANT_FALSE;
 }
@@ -62,9 +59,7 @@ COLORREF translated(OLE_COLOR color) {
 
 }  // namespace
 
-ImageView::ImageView(IUnknown* outer) : Control(outer), backColor_(GetSysColor(COLOR_BTNFACE)) {
-    cache_.reserve(kInitialCacheBytes);
-}
+ImageView::ImageView(IUnknown* outer) : Control(outer), backColor_(GetSysColor(COLOR_BTNFACE)) {}
 
 ImageView::~ImageView() {
     deactivate();

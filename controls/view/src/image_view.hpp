@@ -114,6 +114,7 @@ class ImageView final : public controls::Control<ImageView, IImageView>, private
     PictureRequest pictureRequest(int w, int h) const;
     QImage composePicture(const PictureRequest& request, RedrawMode mode);
     bool renderCache(const PictureRequest& request);
+    bool writableCache(int w, int h);
     void settlePicture() override;
     std::optional<VisibleRect> windowVisibleRect() const;
     void viewSize(int& width, int& height, int fallbackWidth, int fallbackHeight) const;
@@ -171,8 +172,11 @@ class ImageView final : public controls::Control<ImageView, IImageView>, private
     // whether it was made from the image as it is.
     uint64_t imageGeneration_ = 0;
 
-    // The last rendering of the window's area, 4 bytes per pixel, bottom-up; it only grows.
-    std::vector<uint8_t> cache_;
+    // The last rendering of the window's area, top-down as the window shows it, opaque. The
+    // window's picture shares it unless an overlay is drawn on the picture; a new rendering
+    // goes into whichever of the two images the window no longer holds.
+    QImage cache_;
+    QImage spareCache_;
     int cacheWidth_ = 0;  // size it was rendered for; 0 when it holds none
     int cacheHeight_ = 0;
     // What it was rendered from: rendering the same again would give the same bytes.

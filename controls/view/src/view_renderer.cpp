@@ -283,8 +283,9 @@ void renderRow(uint8_t* out, const DisplayImage& image, const ViewLook& look, co
 
 template <int Bpp>
 void renderPixels(const DisplayImage& image, const ViewLook& look, const Colors& colors,
-                  const std::optional<VisibleRect>& rect, int w, int h, uint8_t* buf,
-                  size_t stride) {
+                  const std::optional<VisibleRect>& rect, const PixelBuffer& target) {
+    const int w = target.width;
+    const int h = target.height;
     const bool sampled =
         rect.has_value() && image.pixels != nullptr && image.width > 0 && image.height > 0;
     Sampling s;
@@ -303,7 +304,8 @@ void renderPixels(const DisplayImage& image, const ViewLook& look, const Colors&
                 r.down = neighbourRow(yy + s.stepY, image.height, r.row);
             }
         }
-        renderRow<Bpp>(buf + stride * static_cast<size_t>(i), image, look, colors, s.columns, r, i);
+        // Buffer row i counts from the bottom line of the window.
+        renderRow<Bpp>(target.at(0, h - 1 - i), image, look, colors, s.columns, r, i);
         yy -= s.stepY;
     }
 }
@@ -439,6 +441,21 @@ int renderView(const DisplayImage& image, const ViewLook& look, int viewWidth, i
         return kRenderBadArguments;
     }
     const size_t stride = renderStride(w, bytesPerPixel);
+    if (look.backStyle == BackStyleNone) {
+        std::memset(buf, 0, stride * static_cast<size_t>(h));
+    }
+    const PixelBuffer target{buf, static_cast<ptrdiff_t>(stride), w, h, bytesPerPixel, true};
+    return renderViewInto(image, look, viewWidth, viewHeight, target);
+}
+
+int renderViewInto(const DisplayImage& image, const ViewLook& look, int viewWidth, int viewHeight,
+                   const PixelBuffer& target) {
+    const int w = target.width;
+    const int h = target.height;
+    const int bytesPerPixel = target.bytesPerPixel;
+    if (target.data == nullptr || w <= 0 || h <= 0 || (bytesPerPixel != 3 && bytesPerPixel != 4)) {
+        return kRenderBadArguments;
+    }
     Colors colors{};
     colors.maskB = static_cast<uint8_t>(look.maskColor >> 16 & 0xFF);
     colors.maskG = static_cast<uint8_t>(look.maskColor >> 8 & 0xFF);
@@ -446,19 +463,15 @@ int renderView(const DisplayImage& image, const ViewLook& look, int viewWidth, i
     colors.back = look.backColor;
     colors.light = lighterColor(look.backColor);
     colors.dark = darkerColor(look.backColor);
-    if (look.backStyle == BackStyleNone) {
-        std::memset(buf, 0, stride * static_cast<size_t>(h));
-    }
     // Without a window size the rendering's own size stands for it.
     const std::optional<VisibleRect> rect =
         visibleRect(look.centerX, look.centerY, look.zoom, viewWidth > 0 ? viewWidth : w,
                     viewHeight > 0 ? viewHeight : h);
     if (bytesPerPixel == 3) {
-        renderPixels<3>(image, look, colors, rect, w, h, buf, stride);
+        renderPixels<3>(image, look, colors, rect, target);
     } else {
-        renderPixels<4>(image, look, colors, rect, w, h, buf, stride);
+        renderPixels<4>(image, look, colors, rect, target);
     }
-    const PixelBuffer target{buf, static_cast<ptrdiff_t>(stride), w, h, bytesPerPixel, true};
     if (look.showBorder && rect.has_value()) {
         drawImageBorder(target, *rect, image);
     }
