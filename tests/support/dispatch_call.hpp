@@ -83,13 +83,17 @@ inline VARIANT boolRef(VARIANT_BOOL* value) {
     return v;
 }
 
-inline HRESULT callMethod(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args,
+inline HRESULT callMethod(IDispatch* object, DISPID id, const std::vector<VARIANT>& args,
                           VARIANT* result = nullptr) {
-    std::vector<VARIANT> reversed(args.begin(), args.end());
-    std::reverse(reversed.begin(), reversed.end());
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
                           nullptr, nullptr);
+}
+
+inline HRESULT callMethod(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args,
+                          VARIANT* result = nullptr) {
+    return callMethod(object, id, std::vector<VARIANT>(args), result);
 }
 
 inline VARIANT getProperty(IDispatch* object, DISPID id) {

@@ -5,14 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "colour.hpp"
 #include "convolution.hpp"
+#include "dispatch_call.hpp"
 #include "exchange.hpp"
 #include "geometry.hpp"
+#include "quarvo/ImageTransformLib.hpp"
+#include "server_library.hpp"
 
 namespace {
 
@@ -129,6 +133,37 @@ void BM_FullSequence(benchmark::State& state) {
     }
 }
 
+// The same sequence as the program makes it: through the control library's IDispatch, by
+// dispatch identifier, the frame passed in and taken out as byte arrays.
+void BM_ControlNeutralSequence(benchmark::State& state) {
+    using namespace testing_support;
+    setenv("QUARVO_BIN_DIR", QUARVO_BIN_DIR, 0);
+    static ServerLibrary library("QuarvoImageTransform");
+    IDispatch* control =
+        library.create<IDispatch>(quarvo::transform::CLSID_ImageTransform, IID_IDispatch);
+    const SAFEARRAYBOUND bounds[3] = {{4, 0}, {kWidth, 0}, {kHeight, 0}};
+    SAFEARRAY* array = SafeArrayCreate(VT_UI1, 3, bounds);
+    for (auto _ : state) {
+        std::memcpy(array->pvData, frame(state.range(0)).data(), kBytes);
+        callMethod(control, 0x1, {arrayRef(&array)});  // SetImage
+        callMethod(control, 0x8, {i4(0)});             // Brightness
+        callMethod(control, 0x9, {r8(1.0)});           // Contrast
+        callMethod(control, 0xd, {r8(0.0)});           // Saturation
+        callMethod(control, 0xb, {r8(0.0)});           // Hue
+        callMethod(control, 0xf, {i4(0)});             // Red
+        callMethod(control, 0x10, {i4(0)});            // Green
+        callMethod(control, 0x11, {i4(0)});            // Blue
+        callMethod(control, 0x70, {r8(0.0)});          // FilterBlur
+        callMethod(control, 0x71, {r8(0.0)});          // FilterSharpen
+        VARIANT success;
+        VariantInit(&success);
+        callMethod(control, 0x2, {arrayRef(&array)}, &success);  // GetImage
+        benchmark::DoNotOptimize(array);
+    }
+    SafeArrayDestroy(array);
+    control->Release();
+}
+
 // Families on their own: each iteration first restores the frame (cost: BM_Exchange's
 // SetImage half).
 void BM_Exchange(benchmark::State& state) {
@@ -212,6 +247,7 @@ void BM_ResizeBilinear(benchmark::State& state) {
 
 BENCHMARK(BM_CopyFrame)->Arg(Dithered)->Arg(Flat);
 BENCHMARK(BM_NeutralSequence)->Arg(Dithered)->Arg(Flat);
+BENCHMARK(BM_ControlNeutralSequence)->Arg(Dithered)->Arg(Flat);
 BENCHMARK(BM_FullSequence)->Arg(Dithered)->Arg(Flat);
 BENCHMARK(BM_NeutralSequenceWithoutFilters)->Arg(Dithered)->Arg(Flat);
 BENCHMARK(BM_Exchange)->Arg(Dithered);

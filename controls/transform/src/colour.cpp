@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -139,16 +140,6 @@ int highLevel(const Histogram& counts, uint64_t cut) {
     }
     return 0;
 }
-
-// The HLS change of one call: which parts change and by how much.
-struct HlsChange {
-    bool hue = false;
-    bool lightness = false;
-    bool saturation = false;
-    double hueDelta = 0;
-    double lightnessDelta = 0;
-    double saturationFactor = 0;  // the argument; the factor is argument + 1
-};
 
 // Stores a double as a float, taking values beyond the float range to infinity.
 float toFloat(double value) {
@@ -398,6 +389,28 @@ double hueRamp(float m1, float m2, float hue) {
     return low;
 }
 
+ColourStep tableStep(const Table& blueTable, const Table& greenTable, const Table& redTable) {
+    ColourStep step;
+    step.kind = ColourStep::Kind::Tables;
+    step.blueTable = blueTable;
+    step.greenTable = greenTable;
+    step.redTable = redTable;
+    return step;
+}
+
+ColourStep hlsStep(const HlsChange& change) {
+    ColourStep step;
+    step.kind = ColourStep::Kind::Hls;
+    step.hls = change;
+    return step;
+}
+
+void applyStep(TransformImage& image, const std::optional<ColourStep>& step) {
+    if (step) {
+        applyColourSteps(image, std::span<const ColourStep>(&*step, 1));
+    }
+}
+
 }  // namespace
 
 int32_t mulDiv(int64_t a, int64_t b, int64_t c) {
@@ -476,35 +489,48 @@ Rgb hlsToRgb(float h, float l, float s) {
             static_cast<float>(hueRamp(m1, m2, static_cast<float>(h - 120.0)))};
 }
 
-void brightness(TransformImage& image, int32_t level) {
+std::optional<ColourStep> brightnessStep(TransformImage& image, int32_t level) {
     if (level == 0 || !prepared(image)) {
-        return;
+        return std::nullopt;
     }
-    applyTable(image, offsetTable(level));
+    return tableStep(offsetTable(level), offsetTable(level), offsetTable(level));
+}
+
+std::optional<ColourStep> redStep(TransformImage& image, int32_t level) {
+    if (!prepared(image)) {
+        return std::nullopt;
+    }
+    return tableStep(identityTable(), identityTable(), offsetTable(level));
+}
+
+std::optional<ColourStep> greenStep(TransformImage& image, int32_t level) {
+    if (!prepared(image)) {
+        return std::nullopt;
+    }
+    return tableStep(identityTable(), offsetTable(level), identityTable());
+}
+
+std::optional<ColourStep> blueStep(TransformImage& image, int32_t level) {
+    if (!prepared(image)) {
+        return std::nullopt;
+    }
+    return tableStep(offsetTable(level), identityTable(), identityTable());
+}
+
+void brightness(TransformImage& image, int32_t level) {
+    applyStep(image, brightnessStep(image, level));
 }
 
 void red(TransformImage& image, int32_t level) {
-    if (!prepared(image)) {
-        return;
-    }
-    const Table identity = identityTable();
-    applyTables(image, identity, identity, offsetTable(level));
+    applyStep(image, redStep(image, level));
 }
 
 void green(TransformImage& image, int32_t level) {
-    if (!prepared(image)) {
-        return;
-    }
-    const Table identity = identityTable();
-    applyTables(image, identity, offsetTable(level), identity);
+    applyStep(image, greenStep(image, level));
 }
 
 void blue(TransformImage& image, int32_t level) {
-    if (!prepared(image)) {
-        return;
-    }
-    const Table identity = identityTable();
-    applyTables(image, offsetTable(level), identity, identity);
+    applyStep(image, blueStep(image, level));
 }
 
 void contrast(TransformImage& image, double level) {
@@ -663,49 +689,107 @@ void intensity(TransformImage& image) {
     });
 }
 
-void hue(TransformImage& image, double hueDelta) {
+std::optional<ColourStep> hueStep(TransformImage& image, double hueDelta) {
     if (!std::isfinite(hueDelta) || !prepared(image)) {
-        return;
+        return std::nullopt;
     }
     HlsChange change;
     change.hue = true;
     change.hueDelta = hueDelta;
-    changeHlsOfImage(image, change);
+    return hlsStep(change);
 }
 
-void lightness(TransformImage& image, double lightnessDelta) {
+std::optional<ColourStep> lightnessStep(TransformImage& image, double lightnessDelta) {
     if (!std::isfinite(lightnessDelta) || std::fabs(lightnessDelta) < kTolerance ||
         !prepared(image)) {
-        return;
+        return std::nullopt;
     }
     HlsChange change;
     change.lightness = true;
     change.lightnessDelta = lightnessDelta;
-    changeHlsOfImage(image, change);
+    return hlsStep(change);
 }
 
-void saturation(TransformImage& image, double saturationDelta) {
+std::optional<ColourStep> saturationStep(TransformImage& image, double saturationDelta) {
     if (!std::isfinite(saturationDelta) || !prepared(image)) {
-        return;
+        return std::nullopt;
     }
     HlsChange change;
     change.saturation = true;
     change.saturationFactor = saturationDelta;
-    changeHlsOfImage(image, change);
+    return hlsStep(change);
 }
 
-void balanceHLS(TransformImage& image, double hueDelta, double lightnessDelta,
-                double saturationDelta) {
+std::optional<ColourStep> balanceHlsStep(TransformImage& image, double hueDelta,
+                                         double lightnessDelta, double saturationDelta) {
     if (!std::isfinite(hueDelta) || !std::isfinite(lightnessDelta) ||
         !std::isfinite(saturationDelta) || !prepared(image)) {
-        return;
+        return std::nullopt;
     }
     HlsChange change;
     change.hue = change.lightness = change.saturation = true;
     change.hueDelta = hueDelta;
     change.lightnessDelta = lightnessDelta;
     change.saturationFactor = saturationDelta;
-    changeHlsOfImage(image, change);
+    return hlsStep(change);
+}
+
+void hue(TransformImage& image, double hueDelta) {
+    applyStep(image, hueStep(image, hueDelta));
+}
+
+void lightness(TransformImage& image, double lightnessDelta) {
+    applyStep(image, lightnessStep(image, lightnessDelta));
+}
+
+void saturation(TransformImage& image, double saturationDelta) {
+    applyStep(image, saturationStep(image, saturationDelta));
+}
+
+void balanceHLS(TransformImage& image, double hueDelta, double lightnessDelta,
+                double saturationDelta) {
+    applyStep(image, balanceHlsStep(image, hueDelta, lightnessDelta, saturationDelta));
+}
+
+uint32_t ColourStep::apply(uint32_t bgr) const {
+    if (kind == Kind::Hls) {
+        return changeHlsOfColour(bgr, hls);
+    }
+    return uint32_t{blueTable[bgr & 0xFF]} | (uint32_t{greenTable[(bgr >> 8) & 0xFF]} << 8) |
+           (uint32_t{redTable[(bgr >> 16) & 0xFF]} << 16);
+}
+
+bool ColourStep::keepsEveryColour() const {
+    const Table identity = identityTable();
+    return kind == Kind::Tables && blueTable == identity && greenTable == identity &&
+           redTable == identity;
+}
+
+void applyColourSteps(TransformImage& image, std::span<const ColourStep> steps) {
+    std::vector<const ColourStep*> changing;
+    for (const ColourStep& step : steps) {
+        if (!step.keepsEveryColour()) {
+            changing.push_back(&step);
+        }
+    }
+    if (changing.empty()) {
+        return;
+    }
+    if (changing.size() == 1) {
+        const ColourStep& step = *changing.front();
+        if (step.kind == ColourStep::Kind::Hls) {
+            changeHlsOfImage(image, step.hls);
+        } else {
+            applyTables(image, step.blueTable, step.greenTable, step.redTable);
+        }
+        return;
+    }
+    changeColours(image, [&changing](uint32_t bgr) {
+        for (const ColourStep* step : changing) {
+            bgr = step->apply(bgr);
+        }
+        return bgr;
+    });
 }
 
 }  // namespace transform

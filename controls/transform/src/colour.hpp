@@ -5,7 +5,10 @@
 // argument changes nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "transform_image.hpp"
 
@@ -36,6 +39,49 @@ void hue(TransformImage& image, double hue);
 void lightness(TransformImage& image, double lightness);
 void saturation(TransformImage& image, double saturation);
 void balanceHLS(TransformImage& image, double hue, double lightness, double saturation);
+
+// The HLS change of one call: which parts change and by how much.
+struct HlsChange {
+    bool hue = false;
+    bool lightness = false;
+    bool saturation = false;
+    double hueDelta = 0;
+    double lightnessDelta = 0;
+    double saturationFactor = 0;  // the argument; the factor is argument + 1
+};
+
+// What one brightness, red, green, blue or HLS call does to channels 0 to 2 of each selected
+// pixel, taken from the call without running it, so that consecutive calls can run over the
+// pixels in one pass that computes each distinct colour once.
+struct ColourStep {
+    enum class Kind { Tables, Hls };
+    Kind kind = Kind::Tables;
+    std::array<uint8_t, 256> blueTable{};
+    std::array<uint8_t, 256> greenTable{};
+    std::array<uint8_t, 256> redTable{};
+    HlsChange hls;
+
+    // The new channels 0 to 2 (bits 0 to 23) of a colour whose channels 0 to 2 are `bgr`.
+    uint32_t apply(uint32_t bgr) const;
+    // Whether the step leaves every colour as it is (identity tables).
+    bool keepsEveryColour() const;
+};
+
+// The step of each call, after the call's own argument checks and preamble; nothing when
+// the call would change nothing.
+std::optional<ColourStep> brightnessStep(TransformImage& image, int32_t level);
+std::optional<ColourStep> redStep(TransformImage& image, int32_t level);
+std::optional<ColourStep> greenStep(TransformImage& image, int32_t level);
+std::optional<ColourStep> blueStep(TransformImage& image, int32_t level);
+std::optional<ColourStep> hueStep(TransformImage& image, double hue);
+std::optional<ColourStep> lightnessStep(TransformImage& image, double lightness);
+std::optional<ColourStep> saturationStep(TransformImage& image, double saturation);
+std::optional<ColourStep> balanceHlsStep(TransformImage& image, double hue, double lightness,
+                                         double saturation);
+
+// Runs the steps in order over every selected pixel: the same bytes as the calls one after
+// another, in one pass when there are several.
+void applyColourSteps(TransformImage& image, std::span<const ColourStep> steps);
 
 // The colour model conversions the HLS adjustments use, 32-bit floats: h in degrees 0 to
 // 360, l and s and the channels 0 to 1.

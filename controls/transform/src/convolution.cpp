@@ -162,9 +162,20 @@ __attribute__((target("avx2"))) void convolveRowAvx2(const float* below, const f
 
 #endif
 
-// Whether rows may use AVX2 when the processor has it; tests turn it off to check the
-// narrower path on the same machine.
-std::atomic<bool> wideRowsAllowed{true};
+// The widest vectors, in bits, that rows may use when the processor has them; tests lower
+// it to check the narrower paths on the same machine.
+std::atomic<int> widestRowVectors{512};
+
+bool mayUseAvx2() {
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return hasAvx2 && widestRowVectors >= 256;
+}
+
+bool mayUseAvx512() {
+    static const bool hasAvx512 =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return hasAvx512 && widestRowVectors >= 512;
+}
 
 using RowFunction = void (*)(const float*, const float*, const float*, size_t,
                              const ConvolutionKernel&, float, uint8_t*);
@@ -271,8 +282,8 @@ struct WholeKernel {
     float scale;
     float bias;
     SumToByte mapping;
-    uint16_t multiplier;
-    int shift;
+    uint16_t multiplier = 0;
+    int shift = 0;
 };
 
 // The byte the definition gives for a channel whose weighted sum is `sum`: sum x scale + bias
@@ -364,6 +375,41 @@ bool findMultiplyHigh(WholeKernel& whole) {
     return false;
 }
 
+// findMultiplyHigh's answer depends only on the scale, the bias and the highest sum; the
+// last few answers of each thread are kept, since the program asks for the same blur and
+// sharpen kernels on every frame and the search checks thousands of sums.
+bool findMultiplyHighRemembered(WholeKernel& whole) {
+    struct Answer {
+        uint32_t scaleBits;
+        uint32_t biasBits;
+        int32_t highestSum;
+        bool found;
+        uint16_t multiplier;
+        int shift;
+    };
+    constexpr size_t kKept = 4;
+    thread_local std::array<Answer, kKept> answers{};
+    thread_local size_t kept = 0;
+    thread_local size_t oldest = 0;
+    uint32_t scaleBits;
+    uint32_t biasBits;
+    std::memcpy(&scaleBits, &whole.scale, 4);
+    std::memcpy(&biasBits, &whole.bias, 4);
+    for (size_t i = 0; i < kept; ++i) {
+        const Answer& a = answers[i];
+        if (a.scaleBits == scaleBits && a.biasBits == biasBits &&
+            a.highestSum == whole.highestSum) {
+            whole.multiplier = a.multiplier;
+            whole.shift = a.shift;
+            return a.found;
+        }
+    }
+    const bool found = findMultiplyHigh(whole);
+    Answer& slot = kept < kKept ? answers[kept++] : answers[oldest++ % kKept];
+    slot = {scaleBits, biasBits, whole.highestSum, found, whole.multiplier, whole.shift};
+    return found;
+}
+
 // The whole-number form of a kernel with the given scale, or false when the kernel is not
 // whole or no exact integer step from sum to byte was found (the float rows take it then).
 bool wholeKernel(const ConvolutionKernel& kernel, float scale, WholeKernel& whole) {
@@ -377,11 +423,22 @@ bool wholeKernel(const ConvolutionKernel& kernel, float scale, WholeKernel& whol
         return true;
     }
     whole.mapping = SumToByte::MultiplyHigh;
-    return findMultiplyHigh(whole);
+    return findMultiplyHighRemembered(whole);
 }
 
 // Widens one stored row into 16-bit lanes with one repeated pixel on either side: slot 4 + j
 // holds byte j of the row.
+// The bytes from `first` on one lane at a time, then the repeated pixels on either side.
+void finishWideRow(const uint8_t* row, size_t rowBytes, size_t first, int16_t* out) {
+    for (size_t j = first; j < rowBytes; ++j) {
+        out[j + 4] = row[j];
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        out[k] = row[k];
+        out[rowBytes + 4 + k] = row[rowBytes - 4 + k];
+    }
+}
+
 void widenRowToWords(const uint8_t* row, size_t rowBytes, int16_t* out) {
     size_t j = 0;
 #if defined(__SSE2__)
@@ -392,13 +449,7 @@ void widenRowToWords(const uint8_t* row, size_t rowBytes, int16_t* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j + 12), _mm_unpackhi_epi8(bytes, zero));
     }
 #endif
-    for (; j < rowBytes; ++j) {
-        out[j + 4] = row[j];
-    }
-    for (size_t k = 0; k < 4; ++k) {
-        out[k] = row[k];
-        out[rowBytes + 4 + k] = row[rowBytes - 4 + k];
-    }
+    finishWideRow(row, rowBytes, j, out);
 }
 
 // The exact weighted sum of one lane from the widened rows below, at and above it.
@@ -564,13 +615,19 @@ __attribute__((target("avx2"))) void widenRowToWordsAvx2(const uint8_t* row, siz
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + 4), _mm256_cvtepu8_epi16(bytes));
     }
-    for (; j < rowBytes; ++j) {
-        out[j + 4] = row[j];
+    finishWideRow(row, rowBytes, j, out);
+}
+
+// widenRowToWords with 32 bytes per step.
+__attribute__((target("avx512f,avx512bw"))) void widenRowToWordsAvx512(const uint8_t* row,
+                                                                       size_t rowBytes,
+                                                                       int16_t* out) {
+    size_t j = 0;
+    for (; j + 32 <= rowBytes; j += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j));
+        _mm512_storeu_si512(out + j + 4, _mm512_cvtepu8_epi16(bytes));
     }
-    for (size_t k = 0; k < 4; ++k) {
-        out[k] = row[k];
-        out[rowBytes + 4 + k] = row[rowBytes - 4 + k];
-    }
+    finishWideRow(row, rowBytes, j, out);
 }
 
 // Sums of the three rows at sixteen lanes from padded slot p.
@@ -674,14 +731,88 @@ __attribute__((target("avx2"))) void convolveWholeRowAvx2(const int16_t* below,
     convolveWholePixels(below, middle, above, x, width, kernel, maskRow, row);
 }
 
+// Sixteen lanes of sums at 32-lane width: the ring kernel's sums from the column sums of
+// their own slots and of the next 32 (the middle and right neighbours lie one and two
+// 64-bit words on).
+__attribute__((target("avx512f,avx512bw"))) inline __m512i ringSumsAvx512(
+    __m512i here, __m512i next, const int16_t* centre, __m512i ringWeight, __m512i centreExcess) {
+    // Zero-masking forms with every lane kept, here and below: the plain ones trip the
+    // compiler's check for uninitialised values.
+    const __m512i middle = _mm512_maskz_alignr_epi64(0xFF, next, here, 1);
+    const __m512i right = _mm512_maskz_alignr_epi64(0xFF, next, here, 2);
+    const __m512i all = _mm512_add_epi16(_mm512_add_epi16(here, middle), right);
+    return _mm512_add_epi16(_mm512_mullo_epi16(ringWeight, all),
+                            _mm512_mullo_epi16(centreExcess, _mm512_loadu_si512(centre)));
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i columnSumsAvx512(const int16_t* below,
+                                                                            const int16_t* middle,
+                                                                            const int16_t* above,
+                                                                            size_t p) {
+    return _mm512_add_epi16(
+        _mm512_add_epi16(_mm512_loadu_si512(below + p), _mm512_loadu_si512(middle + p)),
+        _mm512_loadu_si512(above + p));
+}
+
+template <SumToByte kMapping>
+__attribute__((target("avx512f,avx512bw"))) inline __m512i wholeBytesAvx512(__m512i sums,
+                                                                            __m512i multiplier,
+                                                                            __m128i shift) {
+    if constexpr (kMapping == SumToByte::Direct) {
+        return sums;
+    } else {
+        const __m512i positive = _mm512_max_epi16(sums, _mm512_setzero_si512());
+        return _mm512_srl_epi16(_mm512_mulhi_epu16(positive, multiplier), shift);
+    }
+}
+
+// Ring kernels sixteen pixels at a time on processors with AVX-512; rows with a mask go the
+// AVX2 way. The same integer steps as convolveRingRowAvx2, so the same bytes.
+template <SumToByte kMapping>
+__attribute__((target("avx512f,avx512bw"))) void convolveRingRowAvx512(
+    const int16_t* below, const int16_t* middle, const int16_t* above, size_t width,
+    const WholeKernel& kernel, const uint8_t* maskRow, uint8_t* row) {
+    if (maskRow != nullptr) {
+        convolveRingRowAvx2<kMapping>(below, middle, above, width, kernel, maskRow, row);
+        return;
+    }
+    const __m512i ringWeight = _mm512_set1_epi16(kernel.ringWeight);
+    const __m512i centreExcess = _mm512_set1_epi16(kernel.centreExcess);
+    const __m512i multiplier = _mm512_set1_epi16(static_cast<int16_t>(kernel.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(kernel.shift);
+    // Packing works within 128-bit quarters; this puts the eight 64-bit words back in order.
+    const __m512i order = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
+    constexpr __mmask64 kColourBytes = 0x7777777777777777ull;  // bytes 0 to 2 of each pixel
+    size_t x = 0;
+    __m512i here = columnSumsAvx512(below, middle, above, 0);
+    for (; x + 16 <= width; x += 16) {
+        const size_t j = 4 * x;
+        const __m512i next = columnSumsAvx512(below, middle, above, j + 32);
+        const __m512i after = columnSumsAvx512(below, middle, above, j + 64);
+        const __m512i low = wholeBytesAvx512<kMapping>(
+            ringSumsAvx512(here, next, middle + j + 4, ringWeight, centreExcess), multiplier,
+            shift);
+        const __m512i high = wholeBytesAvx512<kMapping>(
+            ringSumsAvx512(next, after, middle + j + 36, ringWeight, centreExcess), multiplier,
+            shift);
+        here = after;
+        const __m512i fresh =
+            _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(low, high));
+        _mm512_mask_storeu_epi8(row + j, kColourBytes, fresh);
+    }
+    convolveWholePixels(below, middle, above, x, width, kernel, nullptr, row);
+}
+
 #endif
 
 using WidenFunction = void (*)(const uint8_t*, size_t, int16_t*);
 
 WidenFunction chooseWidenFunction() {
 #if defined(TRANSFORM_AVX2_ROWS)
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx2 && wideRowsAllowed) {
+    if (mayUseAvx512()) {
+        return widenRowToWordsAvx512;
+    }
+    if (mayUseAvx2()) {
         return widenRowToWordsAvx2;
     }
 #endif
@@ -691,8 +822,11 @@ WidenFunction chooseWidenFunction() {
 WholeRowFunction chooseWholeRowFunction(const WholeKernel& kernel) {
     const bool direct = kernel.mapping == SumToByte::Direct;
 #if defined(TRANSFORM_AVX2_ROWS)
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx2 && wideRowsAllowed) {
+    if (kernel.ring && mayUseAvx512()) {
+        return direct ? convolveRingRowAvx512<SumToByte::Direct>
+                      : convolveRingRowAvx512<SumToByte::MultiplyHigh>;
+    }
+    if (mayUseAvx2()) {
         if (kernel.ring) {
             return direct ? convolveRingRowAvx2<SumToByte::Direct>
                           : convolveRingRowAvx2<SumToByte::MultiplyHigh>;
@@ -716,10 +850,12 @@ WholeRowFunction chooseWholeRowFunction(const WholeKernel& kernel) {
 ConvolveResult convolveWhole(uint8_t* pixels, const uint8_t* mask, size_t w, size_t h,
                              const WholeKernel& kernel) {
     const size_t rowBytes = 4 * w;
-    // Each slot holds the padded row and room for the vector rows to read sixteen lanes
+    // Each slot holds the padded row and room for the vector rows to read 32 lanes
     // past it (never used in a result); slots start on 32-byte boundaries.
     constexpr size_t kAlignWords = 16;
-    const size_t wideWords = (rowBytes + 8 + 2 * kAlignWords) / kAlignWords * kAlignWords;
+    constexpr size_t kReadPastWords = 32;
+    const size_t wideWords =
+        (rowBytes + 8 + kReadPastWords + kAlignWords) / kAlignWords * kAlignWords;
     std::unique_ptr<int16_t[]> wideRows(new (std::nothrow) int16_t[3 * wideWords + kAlignWords]());
     if (!wideRows) {
         return ConvolveResult::OutOfMemory;
@@ -743,8 +879,7 @@ ConvolveResult convolveWhole(uint8_t* pixels, const uint8_t* mask, size_t w, siz
 
 RowFunction chooseRowFunction() {
 #if defined(TRANSFORM_AVX2_ROWS)
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx2 && wideRowsAllowed) {
+    if (mayUseAvx2()) {
         return convolveRowAvx2;
     }
 #endif
@@ -753,8 +888,8 @@ RowFunction chooseRowFunction() {
 
 }  // namespace
 
-void allowWideConvolutionRows(bool allowed) {
-    wideRowsAllowed = allowed;
+void limitConvolutionVectors(int bits) {
+    widestRowVectors = bits;
 }
 
 ConvolveResult convolve3x3(uint8_t* pixels, const uint8_t* mask, int32_t width, int32_t height,

@@ -57,9 +57,10 @@ enum class ConvolveResult { Done = 0, OutOfMemory = 1, NoImage = 2, NoKernel = 4
 ConvolveResult convolve3x3(uint8_t* pixels, const uint8_t* mask, int32_t width, int32_t height,
                            const ConvolutionKernel* kernel);
 
-// Lets the convolution use the processor's widest vectors (the default) or keeps it to the
-// baseline ones; the bytes are the same either way. For tests of both paths.
-void allowWideConvolutionRows(bool allowed);
+// Keeps the convolution to vectors of at most `bits` bits (512, the default, 256 or 128),
+// as far as the processor has them; the bytes are the same either way. For tests of every
+// path on one machine.
+void limitConvolutionVectors(int bits);
 
 // The kernel filters. An enumeration value outside its members changes nothing.
 FilterStatus filterHighPass(TransformImage& image, HighPassFilter filter);

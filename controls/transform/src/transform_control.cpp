@@ -37,8 +37,29 @@ void readInto(SAFEARRAY** array, Setter set) {
     }
 }
 
-// Creates an out array of (channels, width, height) filled by `fill`; Success tells whether
-// it was stored. Without a usable image nothing is written.
+// Whether the array the caller left in an out slot is one that a new out array would only
+// replace by its twin: a plain unlocked byte array of the same extents, all lower bounds 0.
+// Its data can take the result in place; destroying it and creating the new array would
+// leave the caller with the same kind of array holding the same bytes.
+bool takesResultInPlace(SAFEARRAY* array, int64_t channels, int64_t width, int64_t height) {
+    constexpr USHORT kSpecialStorage = FADF_AUTO | FADF_STATIC | FADF_EMBEDDED | FADF_FIXEDSIZE;
+    const auto view = comserver::readByteArray(array);
+    if (!view || view->channels != channels || view->width != width || view->height != height ||
+        array->cLocks != 0 || (array->fFeatures & kSpecialStorage) != 0) {
+        return false;
+    }
+    for (UINT dim = 1; dim <= 3; ++dim) {
+        LONG lower = -1;
+        if (FAILED(SafeArrayGetLBound(array, dim, &lower)) || lower != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fills an out array of (channels, width, height) by `fill`: the caller's own array when it
+// can take the result in place, else a new one stored in the slot. Success tells whether it
+// was stored. Without a usable image nothing is written.
 template <class Fill>
 HRESULT writeOut(const core::TransformImage& image, int64_t channels, SAFEARRAY** slot,
                  VARIANT_BOOL* success, Fill fill) {
@@ -48,14 +69,18 @@ HRESULT writeOut(const core::TransformImage& image, int64_t channels, SAFEARRAY*
     if (slot == nullptr || !image.usable()) {
         return S_OK;
     }
-    SAFEARRAY* array = comserver::createByteArray(channels, image.width, image.height);
-    if (array == nullptr) {
-        comserver::storeOutArray(slot, nullptr);
-        return S_OK;
-    }
     const size_t bytes = static_cast<size_t>(channels) * image.pixelCount();
-    fill(std::span<uint8_t>(static_cast<uint8_t*>(array->pvData), bytes));
-    comserver::storeOutArray(slot, array);
+    if (takesResultInPlace(*slot, channels, image.width, image.height)) {
+        fill(std::span<uint8_t>(static_cast<uint8_t*>((*slot)->pvData), bytes));
+    } else {
+        SAFEARRAY* array = comserver::createByteArray(channels, image.width, image.height);
+        if (array == nullptr) {
+            comserver::storeOutArray(slot, nullptr);
+            return S_OK;
+        }
+        fill(std::span<uint8_t>(static_cast<uint8_t*>(array->pvData), bytes));
+        comserver::storeOutArray(slot, array);
+    }
     if (success != nullptr) {
         *success = VARIANT_TRUE;
     }
@@ -82,33 +107,47 @@ const controls::ControlClassInfo& ImageTransform::classInfo() {
     return kClassInfo;
 }
 
+core::TransformImage& ImageTransform::image() {
+    if (!pendingColours_.empty()) {
+        core::applyColourSteps(image_, pendingColours_);
+        pendingColours_.clear();
+    }
+    return image_;
+}
+
+void ImageTransform::takeColourStep(std::optional<core::ColourStep> step) {
+    if (step) {
+        pendingColours_.push_back(*step);
+    }
+}
+
 // ---- image exchange -----------------------------------------------------------------------
 
 HRESULT ImageTransform::SetImage(SAFEARRAY** Image) {
     readInto(Image, [this](int64_t c, int64_t w, int64_t h, const uint8_t* data) {
-        core::setImage(image_, c, w, h, data);
+        core::setImage(image(), c, w, h, data);
     });
     return S_OK;
 }
 
 HRESULT ImageTransform::GetImage(SAFEARRAY** Image, VARIANT_BOOL* Success) {
-    return writeOut(image_, 4, Image, Success,
-                    [this](std::span<uint8_t> out) { core::getImage(image_, out); });
+    return writeOut(image(), 4, Image, Success,
+                    [this](std::span<uint8_t> out) { core::getImage(image(), out); });
 }
 
 HRESULT ImageTransform::SetMask(SAFEARRAY** Image) {
-    if (!image_.usable()) {
+    if (!image().usable()) {
         return S_OK;
     }
     readInto(Image, [this](int64_t c, int64_t w, int64_t h, const uint8_t* data) {
-        core::setMask(image_, c, w, h, data);
+        core::setMask(image(), c, w, h, data);
     });
     return S_OK;
 }
 
 HRESULT ImageTransform::GetMask(SAFEARRAY** Image, VARIANT_BOOL* Success) {
-    return writeOut(image_, 1, Image, Success,
-                    [this](std::span<uint8_t> out) { core::getMask(image_, out); });
+    return writeOut(image(), 1, Image, Success,
+                    [this](std::span<uint8_t> out) { core::getMask(image(), out); });
 }
 
 HRESULT ImageTransform::GetSample(LONG Left, LONG Top, LONG Right, LONG Bottom,
@@ -116,7 +155,7 @@ HRESULT ImageTransform::GetSample(LONG Left, LONG Top, LONG Right, LONG Bottom,
     if (Sample == nullptr) {
         return S_OK;
     }
-    const auto sample = core::getSample(image_, Left, Top, Right, Bottom);
+    const auto sample = core::getSample(image(), Left, Top, Right, Bottom);
     if (!sample) {
         return S_OK;  // the out parameter is not touched
     }
@@ -134,7 +173,7 @@ HRESULT ImageTransform::SetSample(SAFEARRAY** Sample, LONG Left, LONG Top, LONG 
         return S_OK;
     }
     if (const auto view = comserver::readByteArray(*Sample)) {
-        core::setSample(image_, view->data, view->channels, view->width, view->height, Left, Top,
+        core::setSample(image(), view->data, view->channels, view->width, view->height, Left, Top,
                         Right, Bottom);
     }
     return S_OK;
@@ -142,282 +181,282 @@ HRESULT ImageTransform::SetSample(SAFEARRAY** Sample, LONG Left, LONG Top, LONG 
 
 HRESULT ImageTransform::IsMaskValid(VARIANT_BOOL* Valid) {
     if (Valid != nullptr) {
-        *Valid = comserver::toVariantBool(core::isMaskValid(image_));
+        *Valid = comserver::toVariantBool(core::isMaskValid(image()));
     }
     return S_OK;
 }
 
 HRESULT ImageTransform::RemoveMask() {
-    core::removeMask(image_);
+    core::removeMask(image());
     return S_OK;
 }
 
 // ---- colour and tone ---------------------------------------------------------------------
 
 HRESULT ImageTransform::Autocontrast() {
-    core::autocontrast(image_);
+    core::autocontrast(image());
     return S_OK;
 }
 HRESULT ImageTransform::Autolevels() {
-    core::autolevels(image_);
+    core::autolevels(image());
     return S_OK;
 }
 HRESULT ImageTransform::Brightness(LONG Level) {
-    core::brightness(image_, Level);
+    takeColourStep(core::brightnessStep(image_, Level));
     return S_OK;
 }
 HRESULT ImageTransform::Contrast(double Level) {
-    core::contrast(image_, Level);
+    core::contrast(image(), Level);
     return S_OK;
 }
 HRESULT ImageTransform::Gamma(double Level) {
-    core::gamma(image_, Level);
+    core::gamma(image(), Level);
     return S_OK;
 }
 HRESULT ImageTransform::Hue(double Hue) {
-    core::hue(image_, Hue);
+    takeColourStep(core::hueStep(image_, Hue));
     return S_OK;
 }
 HRESULT ImageTransform::Lightness(double Lightness) {
-    core::lightness(image_, Lightness);
+    takeColourStep(core::lightnessStep(image_, Lightness));
     return S_OK;
 }
 HRESULT ImageTransform::Saturation(double Saturation) {
-    core::saturation(image_, Saturation);
+    takeColourStep(core::saturationStep(image_, Saturation));
     return S_OK;
 }
 HRESULT ImageTransform::BalanceHLS(double Hue, double Lightness, double Saturation) {
-    core::balanceHLS(image_, Hue, Lightness, Saturation);
+    takeColourStep(core::balanceHlsStep(image_, Hue, Lightness, Saturation));
     return S_OK;
 }
 HRESULT ImageTransform::Red(LONG Red) {
-    core::red(image_, Red);
+    takeColourStep(core::redStep(image_, Red));
     return S_OK;
 }
 HRESULT ImageTransform::Green(LONG Green) {
-    core::green(image_, Green);
+    takeColourStep(core::greenStep(image_, Green));
     return S_OK;
 }
 HRESULT ImageTransform::Blue(LONG Blue) {
-    core::blue(image_, Blue);
+    takeColourStep(core::blueStep(image_, Blue));
     return S_OK;
 }
 HRESULT ImageTransform::Colorize(BYTE Red, BYTE Green, BYTE Blue) {
-    core::colorize(image_, Red, Green, Blue);
+    core::colorize(image(), Red, Green, Blue);
     return S_OK;
 }
 HRESULT ImageTransform::Desaturate() {
-    core::desaturate(image_);
+    core::desaturate(image());
     return S_OK;
 }
 HRESULT ImageTransform::Intensity() {
-    core::intensity(image_);
+    core::intensity(image());
     return S_OK;
 }
 HRESULT ImageTransform::Invert() {
-    core::invert(image_);
+    core::invert(image());
     return S_OK;
 }
 HRESULT ImageTransform::Equalize(double Level) {
-    core::equalize(image_, Level);
+    core::equalize(image(), Level);
     return S_OK;
 }
 HRESULT ImageTransform::Threshold(BYTE Center) {
-    core::threshold(image_, Center);
+    core::threshold(image(), Center);
     return S_OK;
 }
 HRESULT ImageTransform::ThresholdEx(BYTE LeftWhite, BYTE RightWhite) {
-    core::thresholdEx(image_, LeftWhite, RightWhite);
+    core::thresholdEx(image(), LeftWhite, RightWhite);
     return S_OK;
 }
 HRESULT ImageTransform::Posterize(LONG Levels) {
-    core::posterize(image_, Levels);
+    core::posterize(image(), Levels);
     return S_OK;
 }
 
 // ---- filters -----------------------------------------------------------------------------
 
 HRESULT ImageTransform::FilterDifference(LONG Filter) {
-    return filterResult(core::filterDifference(image_, core::DifferenceFilter(Filter)));
+    return filterResult(core::filterDifference(image(), core::DifferenceFilter(Filter)));
 }
 HRESULT ImageTransform::FilterHighPass(LONG Filter) {
-    return filterResult(core::filterHighPass(image_, core::HighPassFilter(Filter)));
+    return filterResult(core::filterHighPass(image(), core::HighPassFilter(Filter)));
 }
 HRESULT ImageTransform::FilterLowPass(LONG Filter) {
-    return filterResult(core::filterLowPass(image_, core::LowPassFilter(Filter)));
+    return filterResult(core::filterLowPass(image(), core::LowPassFilter(Filter)));
 }
 HRESULT ImageTransform::FilterLaplas(LONG Filter) {
-    return filterResult(core::filterLaplas(image_, core::LaplasFilter(Filter)));
+    return filterResult(core::filterLaplas(image(), core::LaplasFilter(Filter)));
 }
 HRESULT ImageTransform::FilterSobel(LONG Filter) {
-    return filterResult(core::filterSobel(image_, core::SobelFilter(Filter)));
+    return filterResult(core::filterSobel(image(), core::SobelFilter(Filter)));
 }
 HRESULT ImageTransform::FilterPrewitt(LONG Filter) {
-    return filterResult(core::filterPrewitt(image_, core::PrewittFilter(Filter)));
+    return filterResult(core::filterPrewitt(image(), core::PrewittFilter(Filter)));
 }
 HRESULT ImageTransform::FilterRoberts(LONG Filter) {
-    return filterResult(core::filterRoberts(image_, core::RobertsFilter(Filter)));
+    return filterResult(core::filterRoberts(image(), core::RobertsFilter(Filter)));
 }
 HRESULT ImageTransform::FilterIsotropic(LONG Filter) {
-    return filterResult(core::filterIsotropic(image_, core::IsotropicFilter(Filter)));
+    return filterResult(core::filterIsotropic(image(), core::IsotropicFilter(Filter)));
 }
 HRESULT ImageTransform::FilterMinimal(LONG Size) {
-    core::filterMinimal(image_, Size);
+    core::filterMinimal(image(), Size);
     return S_OK;
 }
 HRESULT ImageTransform::FilterMaximal(LONG Size) {
-    core::filterMaximal(image_, Size);
+    core::filterMaximal(image(), Size);
     return S_OK;
 }
 HRESULT ImageTransform::FilterLineDetection(LONG Filter) {
-    return filterResult(core::filterLineDetection(image_, core::LineDetectionFilter(Filter)));
+    return filterResult(core::filterLineDetection(image(), core::LineDetectionFilter(Filter)));
 }
 HRESULT ImageTransform::FilterMedian(LONG Filter) {
-    core::filterMedian(image_, core::MedianFilter(Filter));
+    core::filterMedian(image(), core::MedianFilter(Filter));
     return S_OK;
 }
 HRESULT ImageTransform::FilterBlur(double Level) {
-    return filterResult(core::filterBlur(image_, Level));
+    return filterResult(core::filterBlur(image(), Level));
 }
 HRESULT ImageTransform::FilterSharpen(double Level) {
-    return filterResult(core::filterSharpen(image_, Level));
+    return filterResult(core::filterSharpen(image(), Level));
 }
 HRESULT ImageTransform::FilterPositional(double Level, LONG FilterLess, LONG FilterGreater) {
-    core::filterPositional(image_, Level, core::PositionalFilter(FilterLess),
+    core::filterPositional(image(), Level, core::PositionalFilter(FilterLess),
                            core::PositionalFilter(FilterGreater));
     return S_OK;
 }
 HRESULT ImageTransform::FilterDeinterlace(VARIANT_BOOL Even, VARIANT_BOOL Interpolate) {
-    core::filterDeinterlace(image_, Even, Interpolate);
+    core::filterDeinterlace(image(), Even, Interpolate);
     return S_OK;
 }
 
 // ---- blurs and noise ---------------------------------------------------------------------
 
 HRESULT ImageTransform::MotionBlur(double Angle, LONG Amount) {
-    core::motionBlur(image_, Angle, Amount);
+    core::motionBlur(image(), Angle, Amount);
     return S_OK;
 }
 HRESULT ImageTransform::GaussianBlur(LONG Amount) {
-    core::gaussianBlur(image_, Amount);
+    core::gaussianBlur(image(), Amount);
     return S_OK;
 }
 HRESULT ImageTransform::RadialBlur(double Amount) {
-    core::radialBlur(image_, Amount);
+    core::radialBlur(image(), Amount);
     return S_OK;
 }
 HRESULT ImageTransform::ZoomBlur(double Amount) {
-    core::zoomBlur(image_, Amount);
+    core::zoomBlur(image(), Amount);
     return S_OK;
 }
 HRESULT ImageTransform::AddNoise(LONG Level, VARIANT_BOOL Monochromatic) {
-    core::addNoise(image_, Level, Monochromatic);
+    core::addNoise(image(), Level, Monochromatic);
     return S_OK;
 }
 HRESULT ImageTransform::Diffuse(LONG Distance, double Penetration) {
-    core::diffuse(image_, Distance, Penetration);
+    core::diffuse(image(), Distance, Penetration);
     return S_OK;
 }
 
 // ---- artistic effects --------------------------------------------------------------------
 
 HRESULT ImageTransform::Emboss(double Angle, LONG Height, double Amount) {
-    core::emboss(image_, Angle, Height, Amount);
+    core::emboss(image(), Angle, Height, Amount);
     return S_OK;
 }
 HRESULT ImageTransform::Relief(double Angle, double Amount, double Smoothess) {
-    core::relief(image_, Angle, Amount, Smoothess);
+    core::relief(image(), Angle, Amount, Smoothess);
     return S_OK;
 }
 HRESULT ImageTransform::Texturize(double Angle, double Amount, LONG Type) {
-    core::texturize(image_, Angle, Amount, core::Texture(Type));
+    core::texturize(image(), Angle, Amount, core::Texture(Type));
     return S_OK;
 }
 HRESULT ImageTransform::Mosaic(LONG Size, VARIANT_BOOL Simple) {
-    core::mosaic(image_, Size, Simple);
+    core::mosaic(image(), Size, Simple);
     return S_OK;
 }
 HRESULT ImageTransform::Dilation(BYTE Value, BYTE Threshold, VARIANT_BOOL Square) {
-    core::dilation(image_, Value, Threshold, Square);
+    core::dilation(image(), Value, Threshold, Square);
     return S_OK;
 }
 HRESULT ImageTransform::Erosion(BYTE Value, BYTE Threshold, VARIANT_BOOL Square) {
-    core::erosion(image_, Value, Threshold, Square);
+    core::erosion(image(), Value, Threshold, Square);
     return S_OK;
 }
 HRESULT ImageTransform::TraceContours(BYTE Level, BYTE Threshold, VARIANT_BOOL Grayscale) {
-    core::traceContours(image_, Level, Threshold, Grayscale);
+    core::traceContours(image(), Level, Threshold, Grayscale);
     return S_OK;
 }
 HRESULT ImageTransform::Halftones(LONG Size, double Contrast) {
-    core::halftones(image_, Size, Contrast);
+    core::halftones(image(), Size, Contrast);
     return S_OK;
 }
 
 // ---- geometry ----------------------------------------------------------------------------
 
 HRESULT ImageTransform::Autocrop() {
-    core::autocrop(image_);
+    core::autocrop(image());
     return S_OK;
 }
 HRESULT ImageTransform::Flip(VARIANT_BOOL Vertically) {
-    core::flip(image_, Vertically);
+    core::flip(image(), Vertically);
     return S_OK;
 }
 HRESULT ImageTransform::Rotate(double Angle, LONG BackColor) {
-    core::rotate(image_, Angle, static_cast<uint32_t>(BackColor));
+    core::rotate(image(), Angle, static_cast<uint32_t>(BackColor));
     return S_OK;
 }
 HRESULT ImageTransform::Rotate90(LONG Angle90) {
-    core::rotate90(image_, Angle90);
+    core::rotate90(image(), Angle90);
     return S_OK;
 }
 HRESULT ImageTransform::Resize(LONG NewWidth, LONG NewHeight, LONG Resampling, LONG BackColor) {
-    core::resize(image_, NewWidth, NewHeight, core::ResampleMethod(Resampling),
+    core::resize(image(), NewWidth, NewHeight, core::ResampleMethod(Resampling),
                  static_cast<uint32_t>(BackColor));
     return S_OK;
 }
 HRESULT ImageTransform::Shift(LONG OffsetX, LONG OffsetY, LONG BackColor) {
-    core::shift(image_, OffsetX, OffsetY, static_cast<uint32_t>(BackColor));
+    core::shift(image(), OffsetX, OffsetY, static_cast<uint32_t>(BackColor));
     return S_OK;
 }
 HRESULT ImageTransform::Perspective(VARIANT_BOOL Vertical, double Angle) {
-    core::perspective(image_, Vertical, Angle);
+    core::perspective(image(), Vertical, Angle);
     return S_OK;
 }
 HRESULT ImageTransform::Skew(VARIANT_BOOL Vertical, double Angle) {
-    core::skew(image_, Vertical, Angle);
+    core::skew(image(), Vertical, Angle);
     return S_OK;
 }
 HRESULT ImageTransform::Twirl(double Angle) {
-    core::twirl(image_, Angle);
+    core::twirl(image(), Angle);
     return S_OK;
 }
 HRESULT ImageTransform::Reproduce(LONG Times) {
-    core::reproduce(image_, Times);
+    core::reproduce(image(), Times);
     return S_OK;
 }
 
 // ---- masks -------------------------------------------------------------------------------
 
 HRESULT ImageTransform::CreateMaskMagicWand(LONG PixelX, LONG PixelY, BYTE Threshold, LONG Source) {
-    core::createMaskMagicWand(image_, PixelX, PixelY, Threshold, core::MaskSource(Source));
+    core::createMaskMagicWand(image(), PixelX, PixelY, Threshold, core::MaskSource(Source));
     return S_OK;
 }
 HRESULT ImageTransform::CreateMaskThreshold(BYTE LeftWhite, BYTE RightWhite, LONG Source) {
-    core::createMaskThreshold(image_, LeftWhite, RightWhite, core::MaskSource(Source));
+    core::createMaskThreshold(image(), LeftWhite, RightWhite, core::MaskSource(Source));
     return S_OK;
 }
 HRESULT ImageTransform::InvertMask() {
-    core::invertMask(image_);
+    core::invertMask(image());
     return S_OK;
 }
 HRESULT ImageTransform::DilateMask(VARIANT_BOOL Square) {
-    core::dilateMask(image_, Square);
+    core::dilateMask(image(), Square);
     return S_OK;
 }
 HRESULT ImageTransform::ErodeMask(VARIANT_BOOL Square) {
-    core::erodeMask(image_, Square);
+    core::erodeMask(image(), Square);
     return S_OK;
 }
 

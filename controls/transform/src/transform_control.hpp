@@ -2,6 +2,10 @@
 // changes the image in place through IImageTransform.
 #pragma once
 
+#include <optional>
+#include <vector>
+
+#include "colour.hpp"
 #include "controls/control_base.hpp"
 #include "quarvo/ImageTransformLib.hpp"
 #include "transform_image.hpp"
@@ -89,7 +93,15 @@ class ImageTransform final : public controls::Control<ImageTransform, IImageTran
     HRESULT ErodeMask(VARIANT_BOOL Square) override;
 
   private:
+    // The image with every step taken so far run over its pixels.
+    ::transform::TransformImage& image();
+    void takeColourStep(std::optional<::transform::ColourStep> step);
+
     ::transform::TransformImage image_;
+    // Brightness, red, green, blue and HLS steps taken since the pixels were last needed:
+    // they run together, in order, when the next member reads or changes the image
+    // otherwise, so that a run of them costs one pass over the pixels.
+    std::vector<::transform::ColourStep> pendingColours_;
 };
 
 }  // namespace quarvo::transform

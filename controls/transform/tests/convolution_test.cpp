@@ -141,8 +141,8 @@ TEST(KernelFilters, EngineMatchesDefinitionOnEveryPixelIncludingEdges) {
         {{0.5f, -3, 0, 1, 2.25f, 0, 0, 0.1f, 0}, 3, 7.5f},           // any weights and bias
     };
     const std::pair<int32_t, int32_t> sizes[] = {{2, 2}, {7, 5}, {9, 3}, {17, 4}, {35, 3}};
-    for (bool wide : {true, false}) {
-        transform::allowWideConvolutionRows(wide);
+    for (int bits : {512, 256, 128}) {
+        transform::limitConvolutionVectors(bits);
         for (size_t k = 0; k < std::size(kernels); ++k) {
             for (const auto& [w, h] : sizes) {
                 const TransformImage original = fixture::noiseImage(w, h, 99);
@@ -151,11 +151,11 @@ TEST(KernelFilters, EngineMatchesDefinitionOnEveryPixelIncludingEdges) {
                           ConvolveResult::Done);
                 expectConvolved(image, original, kernels[k], nullptr,
                                 "kernel " + std::to_string(k) + " on " + std::to_string(w) + "x" +
-                                    std::to_string(h) + (wide ? " wide" : ""));
+                                    std::to_string(h) + " at " + std::to_string(bits) + " bits");
             }
         }
     }
-    transform::allowWideConvolutionRows(true);
+    transform::limitConvolutionVectors(512);
 }
 
 // Blur and sharpen at every whole level, on noise and on 3-pixel stripes of every value (the
@@ -170,8 +170,8 @@ TEST(FilterBlurAndSharpen, EveryWholeLevelMatchesTheDefinition) {
     for (size_t i = 0; i < mask.size(); ++i) {
         mask[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : i % 5);
     }
-    for (bool wide : {true, false}) {
-        transform::allowWideConvolutionRows(wide);
+    for (int bits : {512, 256, 128}) {
+        transform::limitConvolutionVectors(bits);
         for (int level = 0; level <= 100; ++level) {
             for (bool blur : {true, false}) {
                 // The kernel as the filters define it, built here independently.
@@ -188,7 +188,8 @@ TEST(FilterBlurAndSharpen, EveryWholeLevelMatchesTheDefinition) {
                                 : transform::filterSharpen(image, level);
                 };
                 const std::string what = std::string(blur ? "blur " : "sharpen ") +
-                                         std::to_string(level) + (wide ? " wide" : "");
+                                         std::to_string(level) + " at " + std::to_string(bits) +
+                                         " bits";
                 for (const TransformImage* source : {&stripes, &noise}) {
                     TransformImage image = fixture::makeImage(source->width, source->height);
                     std::memcpy(image.pixels.get(), source->pixels.get(), source->byteCount());
@@ -202,7 +203,7 @@ TEST(FilterBlurAndSharpen, EveryWholeLevelMatchesTheDefinition) {
             }
         }
     }
-    transform::allowWideConvolutionRows(true);
+    transform::limitConvolutionVectors(512);
 }
 
 TEST(KernelFilters, EngineRejectsMissingInput) {

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <vector>
 
+#include "colour.hpp"
+#include "convolution.hpp"
 #include "dispatch_call.hpp"
+#include "exchange.hpp"
 #include "quarvo/ImageTransformLib.hpp"
 #include "server_library.hpp"
 
@@ -20,6 +24,15 @@ enum : DISPID {
     kGetImage = 0x2,
     kSetMask = 0x3,
     kGetMask = 0x4,
+    kBrightness = 0x8,
+    kContrast = 0x9,
+    kHue = 0xb,
+    kLightness = 0xc,
+    kSaturation = 0xd,
+    kBalanceHLS = 0xe,
+    kRed = 0xf,
+    kGreen = 0x10,
+    kBlue = 0x11,
     kInvert = 0x15,
     kFilterBlur = 0x70,
     kRotate = 0x12e,
@@ -105,6 +118,93 @@ TEST_F(TransformControl, ImageRoundTripsAndRefusedArraysLeaveNoImage) {
             out = nullptr;
         }
         SafeArrayDestroy(c.array);
+    }
+    SafeArrayDestroy(image);
+}
+
+// Runs of brightness, red, green, blue and HLS calls go over the pixels together when the
+// image is next needed; the bytes must be those of the operations run one by one, with
+// reads, a mask and a filter between the runs.
+TEST_F(TransformControl, ColourCallsGiveTheBytesOfTheOperationsRunOneByOne) {
+    constexpr LONG kWidth = 61;
+    constexpr LONG kHeight = 47;
+    SAFEARRAY* image = byteArray(4, kWidth, kHeight);
+    auto* bytes = static_cast<uint8_t*>(image->pvData);
+    for (size_t i = 0; i < size_t{kWidth} * kHeight * 4; ++i) {
+        bytes[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);  // thousands of colours
+    }
+    SAFEARRAY* mask = byteArray(1, kWidth, kHeight);
+    auto* weights = static_cast<uint8_t*>(mask->pvData);
+    for (size_t i = 0; i < size_t{kWidth} * kHeight; ++i) {
+        weights[i] = i % 3 == 0 ? 0 : static_cast<uint8_t>(i);  // 1 to 255 count fully
+    }
+    namespace core = ::transform;
+    core::TransformImage reference;
+    core::setImage(reference, 4, kWidth, kHeight, bytes);
+    struct Call {
+        DISPID id;
+        std::vector<VARIANT> args;
+        std::function<void(core::TransformImage&)> run;
+    };
+    const std::vector<Call> calls = {
+        {kBrightness, {i4(20)}, [](auto& i) { core::brightness(i, 20); }},
+        {kSaturation, {r8(0.3)}, [](auto& i) { core::saturation(i, 0.3); }},
+        {kHue, {r8(25.0)}, [](auto& i) { core::hue(i, 25.0); }},
+        {kContrast, {r8(1.3)}, [](auto& i) { core::contrast(i, 1.3); }},
+        {kRed, {i4(-40)}, [](auto& i) { core::red(i, -40); }},
+        {kGreen, {i4(0)}, [](auto& i) { core::green(i, 0); }},
+        {kSaturation, {r8(0.0)}, [](auto& i) { core::saturation(i, 0.0); }},
+        {kHue, {r8(0.0)}, [](auto& i) { core::hue(i, 0.0); }},
+        {kSetMask,
+         {arrayRef(&mask)},
+         [&](auto& i) { core::setMask(i, 1, kWidth, kHeight, weights); }},
+        {kBalanceHLS,
+         {r8(30.0), r8(-0.1), r8(0.2)},
+         [](auto& i) { core::balanceHLS(i, 30.0, -0.1, 0.2); }},
+        {kBlue, {i4(7)}, [](auto& i) { core::blue(i, 7); }},
+        {kFilterBlur, {r8(0.0)}, [](auto& i) { core::filterBlur(i, 0.0); }},
+        {kLightness, {r8(0.05)}, [](auto& i) { core::lightness(i, 0.05); }},
+        {kHue, {r8(-10.0)}, [](auto& i) { core::hue(i, -10.0); }},
+    };
+    setImage(image);
+    for (const Call& call : calls) {
+        ASSERT_EQ(callMethod(control, call.id, call.args), S_OK) << call.id;
+        call.run(reference);
+    }
+    SAFEARRAY* out = nullptr;
+    ASSERT_TRUE(get(kGetImage, out));
+    const std::vector<uint8_t> expected(reference.pixels.get(),
+                                        reference.pixels.get() + reference.byteCount());
+    EXPECT_EQ(bytesOf(out), expected);
+    SafeArrayDestroy(out);
+    SafeArrayDestroy(mask);
+    SafeArrayDestroy(image);
+}
+
+// A caller's array of the image's own form takes the image in place; any other form is
+// replaced by a new array with lower bounds 0.
+TEST_F(TransformControl, OutArrayOfTheImageFormTakesTheImageInPlace) {
+    SAFEARRAY* image = byteArray(4, 3, 2);
+    setImage(image);
+    struct Case {
+        const char* what;
+        SAFEARRAY* left;
+        bool kept;
+    } cases[] = {
+        {"same form", byteArray(4, 3, 2), true},
+        {"lower bounds 1", byteArray(4, 3, 2, 1), false},
+        {"other size", byteArray(4, 2, 3), false},
+    };
+    for (Case& c : cases) {
+        std::memset(c.left->pvData, 0xEE, 24);
+        SAFEARRAY* out = c.left;
+        ASSERT_TRUE(get(kGetImage, out)) << c.what;
+        EXPECT_EQ(out == c.left, c.kept) << c.what;
+        LONG lower = -1;
+        SafeArrayGetLBound(out, 2, &lower);
+        EXPECT_EQ(lower, 0) << c.what;
+        EXPECT_EQ(bytesOf(out), bytesOf(image)) << c.what;
+        SafeArrayDestroy(out);
     }
     SafeArrayDestroy(image);
 }

@@ -1,9 +1,11 @@
-// The preview tick of the program: SetImage and ShrinkToFit of a 640 x 480 frame with one
-// rendering into a 640 x 480 window, measured beside a plain copy of the frame's bytes.
+// The preview tick of the program: SetImage and ShrinkToFit of a 640 x 480 frame shown in a
+// 640 x 480 window, measured beside a plain copy of the frame's bytes; the window's picture
+// is rendered when the window paints.
 // The "ratio" counter of BM_PreviewTickToCopy is the tick's cost in copies (at most 20).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
@@ -87,6 +89,9 @@ struct Preview {
         invoke(view, DISPID_ShrinkToFit, DISPATCH_METHOD, nullptr, 0);
     }
 
+    // The view's window inside the host.
+    QWidget* window() { return host.findChild<QWidget*>(QStringLiteral("ImageView")); }
+
     Application application;
     testing_support::ServerLibrary library{"QuarvoImageView"};
     QWidget host;
@@ -133,6 +138,20 @@ void BM_ProgramFrameUpdate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProgramFrameUpdate);
+
+// The same with the window painted after every frame, as a frame loop that lets the window
+// paint each frame shows it.
+void BM_ProgramFrameUpdateAndPaint(benchmark::State& state) {
+    Preview& p = preview();
+    QImage screen(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        p.setAutoRefresh(false);
+        p.tick();
+        p.setAutoRefresh(true);
+        p.window()->render(&screen);
+    }
+}
+BENCHMARK(BM_ProgramFrameUpdateAndPaint);
 
 // Both measured in the same iterations, so the ratio compares like with like.
 void BM_PreviewTickToCopy(benchmark::State& state) {

@@ -37,9 +37,6 @@ constexpr controls::ControlClassInfo kClassInfo{
     kPersisted,
 };
 
-// The render cache's size at construction, in bytes.
-constexpr size_t kInitialCacheBytes = 3072;
-
 VARIANT_BOOL storedBoolean(VARIANT_BOOL value) {
     return value == VARIANT_TRUE ? VARIANT_TRUE : VARIANT_FALSE;
 }
@@ -62,9 +59,7 @@ COLORREF translated(OLE_COLOR color) {
 
 }  // namespace
 
-ImageView::ImageView(IUnknown* outer) : Control(outer), backColor_(GetSysColor(COLOR_BTNFACE)) {
-    cache_.reserve(kInitialCacheBytes);
-}
+ImageView::ImageView(IUnknown* outer) : Control(outer), backColor_(GetSysColor(COLOR_BTNFACE)) {}
 
 ImageView::~ImageView() {
     deactivate();
@@ -90,6 +85,7 @@ bool ImageView::imagePresent() const {
 }
 
 void ImageView::clearImage() {
+    settlePicture();  // the window's next picture still shows the image
     ++imageGeneration_;
     pixels_.clear();
     hasPixels_ = false;
@@ -313,6 +309,7 @@ HRESULT ImageView::get_Tracking(TrackType* value) {
 }
 HRESULT ImageView::put_Tracking(TrackType value) {
     if (isTrackType(value)) {
+        settlePicture();  // the window's next picture still shows the old shape
         tracking_ = value;
         track_.clear();
         updateView(RedrawMode::Property);
@@ -440,6 +437,7 @@ HRESULT ImageView::activate(HWND parent, const RECT* position) {
 
 void ImageView::deactivate() {
     if (window_ != nullptr) {
+        settlePicture();
         // The window may be handling the input that ends the control: it goes later.
         window_->detach();
         window_->hide();

@@ -101,9 +101,21 @@ class ImageView final : public controls::Control<ImageView, IImageView>, private
     void syncExtent(RECT rect);
 
     // ---- redraw (image_view_redraw.cpp) -------------------------------------------------
+    // What a picture is made from besides the image, the mask and the tracked shape: its
+    // size, the window size that gives the visible rectangle, and the properties.
+    struct PictureRequest {
+        int width = 0;
+        int height = 0;
+        int viewWidth = 0;
+        int viewHeight = 0;
+        ViewLook look;
+    };
     int updateView(RedrawMode mode, QPainter* painter = nullptr, const RECT* bounds = nullptr);
-    QImage composePicture(int w, int h, RedrawMode mode);
-    bool renderCache(int w, int h);
+    PictureRequest pictureRequest(int w, int h) const;
+    QImage composePicture(const PictureRequest& request, RedrawMode mode);
+    bool renderCache(const PictureRequest& request);
+    bool writableCache(int w, int h);
+    void settlePicture() override;
     std::optional<VisibleRect> windowVisibleRect() const;
     void viewSize(int& width, int& height, int fallbackWidth, int fallbackHeight) const;
 
@@ -160,8 +172,11 @@ class ImageView final : public controls::Control<ImageView, IImageView>, private
     // whether it was made from the image as it is.
     uint64_t imageGeneration_ = 0;
 
-    // The last rendering of the window's area, 4 bytes per pixel, bottom-up; it only grows.
-    std::vector<uint8_t> cache_;
+    // The last rendering of the window's area, top-down as the window shows it, opaque. The
+    // window's picture shares it unless an overlay is drawn on the picture; a new rendering
+    // goes into whichever of the two images the window no longer holds.
+    QImage cache_;
+    QImage spareCache_;
     int cacheWidth_ = 0;  // size it was rendered for; 0 when it holds none
     int cacheHeight_ = 0;
     // What it was rendered from: rendering the same again would give the same bytes.
@@ -173,6 +188,12 @@ class ImageView final : public controls::Control<ImageView, IImageView>, private
         bool operator==(const CacheSource&) const = default;
     };
     CacheSource cacheSource_;
+
+    // The picture the window is to show next, made when the window paints or before anything
+    // it is made from changes other than the properties it holds. Requests that nothing saw
+    // give way to the next one unmade: a frame loop's repeated updates cost one rendering
+    // per paint.
+    std::optional<PictureRequest> pendingPicture_;
 
     QPointer<ViewWindow> window_;
     bool syncing_ = false;

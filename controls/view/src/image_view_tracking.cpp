@@ -239,6 +239,7 @@ struct ImageView::InputGuard {
 
 void ImageView::mousePressed(MouseButton button, const MouseInput& input) {
     InputGuard guard(*this);
+    settlePicture();
     if (!tracks()) {
         fireMouseEvent(DISPID_MouseDown, input);
         if (button == MouseButton::Left) {
@@ -258,6 +259,7 @@ void ImageView::mousePressed(MouseButton button, const MouseInput& input) {
 
 void ImageView::mouseReleased(MouseButton button, const MouseInput& input) {
     InputGuard guard(*this);
+    settlePicture();
     if (!tracks()) {
         fireMouseEvent(DISPID_MouseUp, input);
         if (button == MouseButton::Left) {
@@ -272,6 +274,7 @@ void ImageView::mouseReleased(MouseButton button, const MouseInput& input) {
 
 void ImageView::mouseMoved(const MouseInput& input) {
     InputGuard guard(*this);
+    settlePicture();
     if (!tracks()) {
         fireMouseEvent(DISPID_MouseMove, input);
     } else if (imagePresent()) {
@@ -281,6 +284,7 @@ void ImageView::mouseMoved(const MouseInput& input) {
 
 void ImageView::mouseDoubleClicked(const MouseInput& input) {
     InputGuard guard(*this);
+    settlePicture();
     if (!tracks()) {
         fireMouseEvent(DISPID_MouseDblClick, input);
     }
@@ -300,6 +304,7 @@ void ImageView::windowResized() {
 }
 
 std::pair<int32_t, bool> ImageView::cursorAt(int x, int y) {
+    settlePicture();  // the hit test reads where the last picture drew the handles
     return {mousePointer_, mousePointer_ == ccDefault && track_.hitTest(x, y) >= 0};
 }
 
@@ -307,6 +312,7 @@ std::pair<int32_t, bool> ImageView::cursorAt(int x, int y) {
 
 HRESULT ImageView::EndTrack() {
     if (imagePresent() && tracks()) {
+        settlePicture();
         endTracking();
     }
     return S_OK;
@@ -318,6 +324,7 @@ void ImageView::beginTrack(TrackType type, double a, double b, double c, double 
     }
     toDisplay(a, b);
     toDisplay(c, d);
+    settlePicture();  // the window's next picture still shows the old shape
     tracking_ = type;
     track_.vertices[0].x = a;
     track_.vertices[0].y = b;
@@ -330,6 +337,7 @@ void ImageView::beginTrack(TrackType type, double a, double b, double c, double 
 
 HRESULT ImageView::BeginTrackPoint(double X, double Y) {
     if (imagePresent() && allFinite({X, Y})) {
+        settlePicture();  // before the second vertex is kept as the last picture left it
         const TrackVertex second = track_.vertices[1];
         beginTrack(TrackTypePoint, X, Y, 0.0, 0.0, 1);
         track_.vertices[1] = second;  // a point uses vertex 0 only

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quarvo::view {
 
 namespace {
@@ -93,6 +97,7 @@ struct ColumnSample {
     int col = -1;  // -1: outside the image
     int left = 0;
     int right = 0;
+    int run = 0;  // how many columns from this one on show consecutive image columns
 };
 
 struct RowSample {
@@ -158,7 +163,81 @@ Sampling sampleColumns(const VisibleRect& rect, const DisplayImage& image, int w
         }
         xx += stepX;
     }
+    for (size_t j = s.columns.size(); j-- > 0;) {
+        ColumnSample& c = s.columns[j];
+        const bool continued =
+            j + 1 < s.columns.size() && c.col >= 0 && s.columns[j + 1].col == c.col + 1;
+        c.run = continued ? s.columns[j + 1].run + 1 : (c.col >= 0 ? 1 : 0);
+    }
     return s;
+}
+
+// Bytes 0 to 2 of a pixel as they lie in memory (blue lowest) for a COLORREF 0x00BBGGRR.
+uint32_t pixelBytesOf(COLORREF color) {
+    return (color >> 16 & 0xFFu) | (color & 0xFF00u) | (color & 0xFFu) << 16;
+}
+
+// Writes bytes 0 to 2 of a pixel from the low 24 bits of `bgr`; a fourth byte stays as it is.
+template <int Bpp>
+void storePixelBytes(uint8_t* out, uint32_t bgr) {
+    if constexpr (Bpp == 4) {
+        uint32_t pixel;
+        std::memcpy(&pixel, out, 4);
+        pixel = (pixel & 0xFF000000u) | (bgr & 0x00FFFFFFu);
+        std::memcpy(out, &pixel, 4);
+    } else {
+        out[0] = static_cast<uint8_t>(bgr);
+        out[1] = static_cast<uint8_t>(bgr >> 8);
+        out[2] = static_cast<uint8_t>(bgr >> 16);
+    }
+}
+
+// Bytes 0 to 2 of `count` consecutive source pixels into consecutive output pixels.
+template <int Bpp>
+void copyPixelRun(uint8_t* out, const uint8_t* source, size_t count) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    if constexpr (Bpp == 4) {
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; k + 4 <= count; k += 4) {
+            auto* target = reinterpret_cast<__m128i*>(out + 4 * k);
+            const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * k));
+            _mm_storeu_si128(target,
+                             _mm_or_si128(_mm_and_si128(colour, fresh),
+                                          _mm_andnot_si128(colour, _mm_loadu_si128(target))));
+        }
+    }
+#endif
+    for (; k < count; ++k) {
+        uint32_t bgr;
+        std::memcpy(&bgr, source + 4 * k, 4);
+        storePixelBytes<Bpp>(out + Bpp * k, bgr);
+    }
+}
+
+// A row without mask: each pixel is its sample's colour or the background; runs of
+// consecutive image columns (a zoom near 1) are copied together.
+template <int Bpp>
+void renderUnmaskedRow(uint8_t* out, const uint8_t* source,
+                       const std::vector<ColumnSample>& columns,
+                       const std::array<COLORREF, 8>& background) {
+    std::array<uint32_t, 8> backgroundBytes;
+    for (size_t k = 0; k < 8; ++k) {
+        backgroundBytes[k] = pixelBytesOf(background[k]);
+    }
+    const size_t w = columns.size();
+    size_t j = 0;
+    while (j < w) {
+        const ColumnSample& c = columns[j];
+        if (source != nullptr && c.col >= 0) {
+            const auto run = static_cast<size_t>(c.run);
+            copyPixelRun<Bpp>(out + Bpp * j, source + static_cast<size_t>(c.col) * 4, run);
+            j += run;
+        } else {
+            storePixelBytes<Bpp>(out + Bpp * j, backgroundBytes[j & 7]);
+            ++j;
+        }
+    }
 }
 
 template <int Bpp>
@@ -178,6 +257,10 @@ void renderRow(uint8_t* out, const DisplayImage& image, const ViewLook& look, co
             ? kPatterns[static_cast<size_t>(look.maskStyle - kFirstMaskPattern)]
                        [static_cast<size_t>(bufferRow & 7)]
             : uint8_t{0};
+    if (maskRow == nullptr) {
+        renderUnmaskedRow<Bpp>(out, source, columns, background);
+        return;
+    }
     for (int j = 0; j < w; ++j, out += Bpp) {
         const ColumnSample& c = columns[static_cast<size_t>(j)];
         if (source == nullptr || c.col < 0) {
@@ -200,8 +283,9 @@ void renderRow(uint8_t* out, const DisplayImage& image, const ViewLook& look, co
 
 template <int Bpp>
 void renderPixels(const DisplayImage& image, const ViewLook& look, const Colors& colors,
-                  const std::optional<VisibleRect>& rect, int w, int h, uint8_t* buf,
-                  size_t stride) {
+                  const std::optional<VisibleRect>& rect, const PixelBuffer& target) {
+    const int w = target.width;
+    const int h = target.height;
     const bool sampled =
         rect.has_value() && image.pixels != nullptr && image.width > 0 && image.height > 0;
     Sampling s;
@@ -220,7 +304,8 @@ void renderPixels(const DisplayImage& image, const ViewLook& look, const Colors&
                 r.down = neighbourRow(yy + s.stepY, image.height, r.row);
             }
         }
-        renderRow<Bpp>(buf + stride * static_cast<size_t>(i), image, look, colors, s.columns, r, i);
+        // Buffer row i counts from the bottom line of the window.
+        renderRow<Bpp>(target.at(0, h - 1 - i), image, look, colors, s.columns, r, i);
         yy -= s.stepY;
     }
 }
@@ -356,6 +441,21 @@ int renderView(const DisplayImage& image, const ViewLook& look, int viewWidth, i
         return kRenderBadArguments;
     }
     const size_t stride = renderStride(w, bytesPerPixel);
+    if (look.backStyle == BackStyleNone) {
+        std::memset(buf, 0, stride * static_cast<size_t>(h));
+    }
+    const PixelBuffer target{buf, static_cast<ptrdiff_t>(stride), w, h, bytesPerPixel, true};
+    return renderViewInto(image, look, viewWidth, viewHeight, target);
+}
+
+int renderViewInto(const DisplayImage& image, const ViewLook& look, int viewWidth, int viewHeight,
+                   const PixelBuffer& target) {
+    const int w = target.width;
+    const int h = target.height;
+    const int bytesPerPixel = target.bytesPerPixel;
+    if (target.data == nullptr || w <= 0 || h <= 0 || (bytesPerPixel != 3 && bytesPerPixel != 4)) {
+        return kRenderBadArguments;
+    }
     Colors colors{};
     colors.maskB = static_cast<uint8_t>(look.maskColor >> 16 & 0xFF);
     colors.maskG = static_cast<uint8_t>(look.maskColor >> 8 & 0xFF);
@@ -363,19 +463,15 @@ int renderView(const DisplayImage& image, const ViewLook& look, int viewWidth, i
     colors.back = look.backColor;
     colors.light = lighterColor(look.backColor);
     colors.dark = darkerColor(look.backColor);
-    if (look.backStyle == BackStyleNone) {
-        std::memset(buf, 0, stride * static_cast<size_t>(h));
-    }
     // Without a window size the rendering's own size stands for it.
     const std::optional<VisibleRect> rect =
         visibleRect(look.centerX, look.centerY, look.zoom, viewWidth > 0 ? viewWidth : w,
                     viewHeight > 0 ? viewHeight : h);
     if (bytesPerPixel == 3) {
-        renderPixels<3>(image, look, colors, rect, w, h, buf, stride);
+        renderPixels<3>(image, look, colors, rect, target);
     } else {
-        renderPixels<4>(image, look, colors, rect, w, h, buf, stride);
+        renderPixels<4>(image, look, colors, rect, target);
     }
-    const PixelBuffer target{buf, static_cast<ptrdiff_t>(stride), w, h, bytesPerPixel, true};
     if (look.showBorder && rect.has_value()) {
         drawImageBorder(target, *rect, image);
     }

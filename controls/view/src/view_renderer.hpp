@@ -64,6 +64,11 @@ size_t renderStride(int width, int bytesPerPixel);
 int renderView(const DisplayImage& image, const ViewLook& look, int viewWidth, int viewHeight,
                int w, int h, int bytesPerPixel, uint8_t* buf);
 
+// renderView into a buffer of either row order and any stride: bytes 0 to 2 of every pixel
+// (for BackStyleNone too); the fourth byte and the bytes between rows are left as they are.
+int renderViewInto(const DisplayImage& image, const ViewLook& look, int viewWidth, int viewHeight,
+                   const PixelBuffer& target);
+
 // Fills the whole buffer with one colour.
 void fillSolid(const PixelBuffer& target, COLORREF color);
 

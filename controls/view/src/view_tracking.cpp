@@ -272,7 +272,7 @@ std::vector<double> TrackList::points() const {
 
 void drawTrackOverlay(const PixelBuffer& target, TrackType type, TrackList& list,
                       const VisibleRect& visible, const RECT& paint) {
-    if (list.count == 0 || type == TrackTypeNone || !isTrackType(type)) {
+    if (!drawsTrackOverlay(type, list)) {
         return;
     }
     placeVertices(type, list, visible, paint);

@@ -42,6 +42,11 @@ inline bool isTrackType(int32_t value) {
     return value >= TrackTypeNone && value <= TrackTypeFixedRectangle;
 }
 
+// Whether the overlay of a shape draws anything: a shape type and at least one vertex.
+inline bool drawsTrackOverlay(TrackType type, const TrackList& list) {
+    return list.count != 0 && type != TrackTypeNone && isTrackType(type);
+}
+
 // Computes each vertex's client position in the paint rectangle (stored in the list for the
 // hit test) and inverts the shape and its handles in `target`.
 void drawTrackOverlay(const PixelBuffer& target, TrackType type, TrackList& list,

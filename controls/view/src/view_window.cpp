@@ -80,6 +80,9 @@ void ViewWindow::updateCursor(int x, int y) {
 }
 
 void ViewWindow::paintEvent(QPaintEvent*) {
+    if (client_ != nullptr) {
+        client_->settlePicture();
+    }
     QPainter painter(this);
     painter.drawImage(0, 0, picture_);
     if (picture_.width() < width()) {

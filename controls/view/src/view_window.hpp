@@ -32,6 +32,8 @@ class ViewWindowClient {
     // The cursor key for a client position: the MousePointer value and whether a vertex
     // lies under the position.
     virtual std::pair<int32_t, bool> cursorAt(int x, int y) = 0;
+    // Hands the window the picture it is to show, when one is still to be made.
+    virtual void settlePicture() = 0;
 
   protected:
     ~ViewWindowClient() = default;
@@ -45,9 +47,10 @@ class ViewWindow final : public QWidget {
     // shows its last picture until it is deleted.
     void detach() { client_ = nullptr; }
 
-    // The picture the window shows; it repaints with it.
+    // The picture the window shows; showPicture repaints with it, setPicture only replaces
+    // it (for a picture made when the window paints, or in time for that).
     void showPicture(QImage picture);
-    const QImage& picture() const { return picture_; }
+    void setPicture(QImage picture) { picture_ = std::move(picture); }
     // Brings the cursor in line with the control's MousePointer at a client position.
     void updateCursor(int x, int y);
     // The colour shown where the picture does not reach.

@@ -378,6 +378,31 @@ TEST_F(ViewRender, TheWindowFollowsEveryChangeOfImageMaskAndLook) {
     showsScreen("zoom");
 }
 
+// The window paints what the last repaint asked for, even when the properties or the image
+// change afterwards without a repaint: a SetImage shows the zoom it was set with, and a
+// refused image leaves the last picture on the window.
+TEST_F(ViewRender, AWindowShowsTheStateOfItsLastRepaint) {
+    const auto showsScreen = [&](const Screen& screen, const char* step) {
+        const QImage shown = window()->grab().toImage();
+        for (int t = 0; t < 9; ++t) {
+            for (int j = 0; j < 9; ++j) {
+                ASSERT_EQ(shown.pixel(j, t) & 0xFFFFFF, screen.at(j, t))
+                    << step << " " << j << "," << t;
+            }
+        }
+    };
+    putProperty(view, DISPID_AutoRefresh, boolean(false));
+    setTestImage();
+    const Screen atSetImage = getScreen(view);
+    putProperty(view, DISPID_Zoom, r8(2.25));
+    putProperty(view, DISPID_BackColor, i4(0x0000FF));
+    showsScreen(atSetImage, "zoom after SetImage");
+    putProperty(view, DISPID_AutoRefresh, boolean(true));
+    const Screen atAutoRefresh = getScreen(view);
+    clearImage(view);
+    showsScreen(atAutoRefresh, "refused image");
+}
+
 TEST_F(ViewRender, ExtremeViewsNeverCrash) {
     setTestImage();
     putProperty(view, DISPID_ShowBorder, boolean(true));

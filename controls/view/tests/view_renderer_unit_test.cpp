@@ -2,6 +2,7 @@
 // rendering uses and the 4-byte rows of GetScreen carry the same pixels.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "view_renderer.hpp"
@@ -42,6 +43,42 @@ TEST(RenderView, ThreeAndFourBytesPerPixelShowTheSamePicture) {
     }
     EXPECT_EQ(renderView(image, look, w, h, 0, h, 4, four.data()), kRenderBadArguments);
     EXPECT_EQ(renderView(image, look, w, h, w, h, 4, nullptr), kRenderBadArguments);
+}
+
+// Rows without a mask take a quicker path than masked rows; a mask that selects every pixel
+// but is hidden must show the same bytes, over many views, window sizes and backgrounds.
+TEST(RenderView, UnmaskedRowsShowWhatAHiddenFullMaskShows) {
+    constexpr int kImageWidth = 13;
+    constexpr int kImageHeight = 9;
+    std::vector<uint8_t> pixels(kImageWidth * kImageHeight * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<uint8_t>(i * 37 + i / 7);
+    }
+    const std::vector<uint8_t> fullMask(kImageWidth * kImageHeight, 1);
+    const DisplayImage plain{pixels.data(), nullptr, kImageWidth, kImageHeight};
+    const DisplayImage masked{pixels.data(), fullMask.data(), kImageWidth, kImageHeight};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 200; ++trial) {
+        ViewLook look;
+        // Zoom 1 (every other trial) shows runs of consecutive image columns.
+        look.zoom = trial % 2 == 1 ? 1.0 : 0.2 + 3.0 * unit(random);
+        look.centerX = -4.0 + 21.0 * unit(random);
+        look.centerY = -4.0 + 17.0 * unit(random);
+        look.backColor = static_cast<COLORREF>(random() & 0xFFFFFF);
+        look.backStyle = static_cast<BackStyle>(random() % 15);  // one past the last style too
+        look.maskStyle = MaskStyleHidden;
+        look.showBorder = trial % 3 == 0;
+        const int w = 1 + static_cast<int>(random() % 40);
+        const int h = 1 + static_cast<int>(random() % 30);
+        for (int bpp : {3, 4}) {
+            std::vector<uint8_t> fast(renderStride(w, bpp) * h, 0xA5);
+            std::vector<uint8_t> slow(fast);
+            ASSERT_EQ(renderView(plain, look, w, h, w, h, bpp, fast.data()), kRenderOk);
+            ASSERT_EQ(renderView(masked, look, w, h, w, h, bpp, slow.data()), kRenderOk);
+            ASSERT_EQ(fast, slow) << "trial " << trial << ", " << bpp << " bytes per pixel";
+        }
+    }
 }
 
 TEST(VisibleRect, NothingForEmptyWindowsOrUnusableViews) {
