@@ -9,8 +9,6 @@ namespace quarvo::imagecodec {
 
 namespace {
 
-constexpr int64_t kChannels = 4;
-
 bool isHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -33,7 +31,7 @@ bool isWellFormedUtf16(const OLECHAR* text, size_t length) {
 }
 
 size_t byteCount(const codec::Image& image) {
-    return static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * kChannels;
+    return static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * kImageChannels;
 }
 
 }  // namespace
@@ -50,7 +48,8 @@ std::optional<std::string> pathFromBstr(BSTR path) {
 std::optional<codec::Image> imageFromArray(SAFEARRAY* array) {
     const auto view = comserver::readByteArray(array);
     // The cap check comes before the copy, so no oversized block is ever allocated.
-    if (!view || view->channels != kChannels || !codec::fitsPixelCap(view->width, view->height)) {
+    if (!view || view->channels != kImageChannels ||
+        !codec::fitsPixelCap(view->width, view->height)) {
         return std::nullopt;
     }
     codec::Image image;
@@ -64,7 +63,7 @@ SAFEARRAY* arrayFromImage(const codec::Image& image) {
     if (!image.valid()) {
         return nullptr;
     }
-    SAFEARRAY* array = comserver::createByteArray(kChannels, image.width, image.height);
+    SAFEARRAY* array = comserver::createByteArray(kImageChannels, image.width, image.height);
     if (array != nullptr) {
         std::memcpy(array->pvData, image.bgra.data(), byteCount(image));
     }

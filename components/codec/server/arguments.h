@@ -10,6 +10,9 @@
 
 namespace quarvo::imagecodec {
 
+// Bytes of a pixel in an ImageArray: blue, green, red and a fourth byte.
+inline constexpr int64_t kImageChannels = 4;
+
 // The UTF-8 file name of a path; nothing for a null or empty path, a path with an embedded
 // NUL (it would name a different file) or ill-formed UTF-16 (an unpaired surrogate would
 // become U+FFFD, again a different file).

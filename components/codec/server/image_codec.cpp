@@ -1,6 +1,7 @@
 // The ImageCodec object: IImageCodec (and IDispatch over its table) on one codec::Codec,
 // which keeps the writer settings and the GIF frame cache for the object's life. Every
 // member checks its arguments, so a bad path or array gives success False, never a crash.
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -115,7 +116,16 @@ HRESULT ImageCodec::LoadFrame(BSTR path, LONG index, SAFEARRAY** image, VARIANT_
     *success = VARIANT_FALSE;
     return guarded([&] {
         const auto file = pathFromBstr(path);
-        return deliver(file ? codec_.loadFrame(*file, index) : std::nullopt, image, success);
+        // The frame goes straight from the codec's canvas into the new array.
+        std::unique_ptr<SAFEARRAY, decltype(&SafeArrayDestroy)> array(nullptr, SafeArrayDestroy);
+        const bool copied =
+            file && codec_.copyFrame(*file, index, [&array](int32_t width, int32_t height) {
+                array.reset(comserver::createByteArray(kImageChannels, width, height));
+                return array ? static_cast<uint8_t*>(array->pvData) : nullptr;
+            });
+        comserver::storeOutArray(image, copied ? array.release() : nullptr);
+        *success = toVariantBool(copied);
+        return S_OK;
     });
 }
 

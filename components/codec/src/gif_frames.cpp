@@ -1,5 +1,7 @@
 #include "codec/gif_frames.h"
 
+#include <system_error>
+
 #include "file_io.h"
 #include "gif_canvas.h"
 #include "gif_file.h"
@@ -41,15 +43,34 @@ struct GifFrameCache::Entry {
     std::string path;
     FileStamp stamp;
     std::unique_ptr<GifAnimator> animator;  // null: the file is not a readable GIF
+    int64_t served = -1;                    // frame handed out last
+    std::vector<Pixel> kept;                // a frame saved before the worker moved on
+    int64_t keptIndex = -1;                 // that frame, -1 none
 };
 
 GifFrameCache::GifFrameCache(size_t checkpointBudget) : checkpointBudget_(checkpointBudget) {}
 
-GifFrameCache::~GifFrameCache() = default;
+GifFrameCache::~GifFrameCache() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        ahead_.reset();
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
 
 void GifFrameCache::clear() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    settleWorker(lock);
     entry_.reset();
+}
+
+void GifFrameCache::settleWorker(std::unique_lock<std::mutex>& lock) {
+    ahead_.reset();
+    idle_.wait(lock, [this] { return !decoding_; });
 }
 
 GifFrameCache::Entry* GifFrameCache::entryFor(const std::string& path) {
@@ -75,12 +96,14 @@ GifFrameCache::Entry* GifFrameCache::entryFor(const std::string& path) {
 }
 
 size_t GifFrameCache::framesDecoded() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !decoding_ && !ahead_; });
     return entry_ && entry_->animator ? entry_->animator->framesDrawn() : 0;
 }
 
 int32_t GifFrameCache::frameCount(const std::string& path) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    settleWorker(lock);
     const Entry* entry = entryFor(path);
     if (entry == nullptr || !entry->animator) {
         return 0;
@@ -89,13 +112,99 @@ int32_t GifFrameCache::frameCount(const std::string& path) {
 }
 
 std::optional<Image> GifFrameCache::loadFrame(const std::string& path, int32_t index) {
-    std::lock_guard lock(mutex_);
+    Image image;
+    const bool copied = copyFrame(path, index, [&image](int32_t width, int32_t height) {
+        image.width = width;
+        image.height = height;
+        image.bgra.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        return image.bgra.data();
+    });
+    return copied ? std::optional<Image>(std::move(image)) : std::nullopt;
+}
+
+bool GifFrameCache::copyFrame(const std::string& path, int32_t index, const FrameTarget& target) {
+    std::unique_lock lock(mutex_);
+    settleWorker(lock);
     Entry* entry = entryFor(path);
-    if (entry == nullptr || !entry->animator || index < 0 ||
-        !entry->animator->seek(static_cast<size_t>(index))) {
-        return std::nullopt;
+    if (entry == nullptr || !entry->animator || index < 0) {
+        return false;
     }
-    return toImage(entry->animator->canvas());
+    const auto frame = static_cast<size_t>(index);
+    bool copied = false;
+    try {
+        copied = copyFrom(*entry, frame, target);
+    } catch (...) {
+        entry_.reset();  // a canvas left half drawn is not to be trusted
+        throw;
+    }
+    if (copied) {
+        readAheadAfter(*entry, frame);
+    }
+    return copied;
+}
+
+bool GifFrameCache::copyFrom(Entry& entry, size_t index, const FrameTarget& target) {
+    GifAnimator& animator = *entry.animator;
+    const auto wanted = static_cast<int64_t>(index);
+    const bool kept = entry.keptIndex == wanted && animator.current() != wanted;
+    if (!kept && !animator.seek(index)) {
+        return false;
+    }
+    const Canvas& canvas = animator.canvas();
+    uint8_t* out = target(canvas.width, canvas.height);
+    if (out == nullptr) {
+        return false;
+    }
+    copyBottomUp(kept ? entry.kept : canvas.pixels, canvas.width, canvas.height, out);
+    return true;
+}
+
+void GifFrameCache::readAheadAfter(Entry& entry, size_t index) {
+    const bool inOrder = entry.served >= 0 && static_cast<int64_t>(index) == entry.served + 1;
+    entry.served = static_cast<int64_t>(index);
+    if (!inOrder || index + 1 >= entry.animator->file().frames.size()) {
+        return;
+    }
+    if (!worker_.joinable()) {
+        try {
+            worker_ = std::thread(&GifFrameCache::runWorker, this);
+        } catch (const std::system_error&) {
+            return;  // no thread to be had: every frame is decoded when it is asked for
+        }
+    }
+    ahead_ = index + 1;
+    wake_.notify_one();
+}
+
+// The worker saves the frame last served, so that asking for it again costs nothing, then
+// moves the canvas on. It alone touches the entry while decoding_ is set.
+void GifFrameCache::runWorker() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || ahead_.has_value(); });
+        if (stopping_) {
+            return;
+        }
+        const size_t index = *ahead_;
+        ahead_.reset();
+        decoding_ = true;
+        Entry& entry = *entry_;
+        lock.unlock();
+        bool decoded = false;
+        try {
+            entry.kept = entry.animator->canvas().pixels;
+            entry.keptIndex = entry.animator->current();
+            decoded = entry.animator->seek(index);
+        } catch (const std::exception&) {
+            // Out of memory: the entry is dropped below and read again when next asked for.
+        }
+        lock.lock();
+        decoding_ = false;
+        if (!decoded) {
+            entry_.reset();
+        }
+        idle_.notify_all();
+    }
 }
 
 }  // namespace codec

@@ -52,6 +52,10 @@ class Codec {
     std::optional<Image> loadFrame(const std::string& path, int32_t index) {
         return frames_.loadFrame(path, index);
     }
+    // The same frame written straight into the room the target gives.
+    bool copyFrame(const std::string& path, int32_t index, const FrameTarget& target) {
+        return frames_.copyFrame(path, index, target);
+    }
     // Complete frames of a GIF file; 0 for anything that is not a readable GIF.
     int32_t frameCount(const std::string& path) { return frames_.frameCount(path); }
     bool save(Format format, const Image& image, const std::string& path) const {
