@@ -6,15 +6,23 @@
 // completion dialog.
 // Usage: window_driver PROGRAM_FOLDER GIF FORMAT_INDEX OUTPUT_FOLDER [SHOTS_FOLDER]
 // Prints the output folder's file count and the run's time in milliseconds.
+// Optional settings, for comparing the files of two program folders:
+//   WINDOW_DRIVER_EFFECTS="SLIDER=VALUE,... bBUTTON,..."  effect sliders 0 to 8 and the effect
+//       buttons 1 (invert), 2 (flip V) and 3 (flip H), e.g. "0=30,2=-40,7=20 b3"
+//   WINDOW_DRIVER_RANGE="FIRST-LAST"  the frames kept
+//   WINDOW_DRIVER_SIZE="WIDTHxHEIGHT"  the output size of an image sequence
+//   WINDOW_DRIVER_KEEP_BITMAPS=FOLDER  copies of a video run's temporary bitmaps
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -27,6 +35,7 @@
 #include "shell/Folders.hpp"
 #include "shell/Messages.hpp"
 #include "shell/ProductConstants.hpp"
+#include "shell/UpDown.hpp"
 
 namespace {
 
@@ -45,6 +54,37 @@ class PrintedMessages : public shell::MessagePresenter {
 void ChooseFormat(mainwindow::frmMain& form, int index) {
     form.Cmb_OutputFormat->setCurrentIndex(index);
     form.Cmb_OutputFormat_Click();
+}
+
+// Applies the optional settings named above.
+void ApplySettings(mainwindow::frmMain& form) {
+    const QString effects = qEnvironmentVariable("WINDOW_DRIVER_EFFECTS");
+    for (const QString& item : effects.split(QRegularExpression("[ ,]"), Qt::SkipEmptyParts)) {
+        if (item.startsWith(u'b')) {
+            form.Cmd_Effects[item.mid(1).toUInt()]->click();
+        } else {
+            form.Slider_EffectValue[item.section(u'=', 0, 0).toUInt()]->setValue(
+                item.section(u'=', 1).toInt());
+        }
+    }
+    const QString range = qEnvironmentVariable("WINDOW_DRIVER_RANGE");
+    if (!range.isEmpty()) {
+        form.SpinEnd->setValue(range.section(u'-', 1).toInt());
+        form.SpinBegin->setValue(range.section(u'-', 0, 0).toInt());
+    }
+    const QString size = qEnvironmentVariable("WINDOW_DRIVER_SIZE");
+    if (!size.isEmpty()) {
+        form.UpDown_OutputVideoWidth->setValue(size.section(u'x', 0, 0).toInt());
+        form.UpDown_OutputVideoHeight->setValue(size.section(u'x', 1).toInt());
+    }
+    const QString keep = qEnvironmentVariable("WINDOW_DRIVER_KEEP_BITMAPS");
+    if (!keep.isEmpty()) {
+        // Bitmap n is written just before the bar shows n.
+        QObject::connect(form.ProgressBar, &QProgressBar::valueChanged, &form, [keep](int n) {
+            const QString name = QString::number(n) + QStringLiteral(".bmp");
+            QFile::copy(shell::Folders().TempFolder + name, keep + u'/' + name);
+        });
+    }
 }
 
 void Shot(QWidget* widget, const QString& folder, const char* name) {
@@ -110,6 +150,7 @@ int main(int argc, char* argv[]) {
         });
     }
     ChooseFormat(*form, format);
+    ApplySettings(*form);
 
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
