@@ -3,12 +3,12 @@
 # (offscreen) (a) to MP4 H.264 1200 kbps at the GIF's size and (b) to a PNG image sequence,
 # each against the ffmpeg program doing the same job on the same GIF, plus ImageMagick's
 # -coalesce to PNG. The jobs run interleaved, one of each per round, so that the load of a
-# shared machine falls on all of them alike; each is reported as its best time and the range
-# over the rounds, and the ratios come from the best times. The window's time runs from the
-# click on "Convert Now" to the completion dialog (as window_driver prints it); the other
-# programs' time is their whole process. Peak resident memory comes from /usr/bin/time -v;
-# the window's is also measured for a GIF of half the frames, to show whether it grows with
-# the number of frames.
+# shared machine falls on all of them alike; each is reported as its best and median time and
+# the range over the rounds, and the ratios are of the best times (of the medians in
+# brackets). The window's time runs from the click on "Convert Now" to the completion dialog
+# (as window_driver prints it); the other programs' time is their whole process. Peak
+# resident memory comes from /usr/bin/time -v; the window's is also measured for a GIF of
+# half the frames, to show whether it grows with the number of frames.
 # Usage: scripts/bench-program.sh [BUILD_DIR] [RUNS]
 #   BIN_DIR=FOLDER        measure the program folder FOLDER instead of BUILD_DIR/bin (no build)
 #   BEFORE_BIN_DIR=FOLDER also measure the program folder FOLDER, interleaved, as "before"
@@ -84,14 +84,19 @@ $(window "$bin" "$gif" 5) >/dev/null 2>&1
 probe=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries \
     stream=codec_name,width,height,nb_read_frames -of csv=p=0 "$work/out/clip.MP4")
 
-best() { tr ' ' '\n' <<<"${times[$1]}" | sed '/^$/d' | sort -n | head -1; }
-worst() { tr ' ' '\n' <<<"${times[$1]}" | sed '/^$/d' | sort -n | tail -1; }
-row() { printf "%-28s %6d ms  (%5d to %5d) %8.1f MB\n" "$1" "$(best "$1")" "$(best "$1")" \
-    "$(worst "$1")" "$(awk -v k="${peaks[$1]}" 'BEGIN { print k / 1024 }')"; }
-ratio() { awk -v a="$(best "$1")" -v b="$(best "$2")" 'BEGIN { printf "%.2f", a / b }'; }
+sorted() { tr ' ' '\n' <<<"${times[$1]}" | sed '/^$/d' | sort -n; }
+best() { sorted "$1" | head -1; }
+median() { sorted "$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+worst() { sorted "$1" | tail -1; }
+row() { printf "%-26s %6d ms %6d ms  %5d to %5d %8.1f MB\n" "$1" "$(best "$1")" "$(median "$1")" \
+    "$(best "$1")" "$(worst "$1")" "$(awk -v k="${peaks[$1]}" 'BEGIN { print k / 1024 }')"; }
+# ratio A B: of the best times, and of the medians in brackets
+ratio() { awk -v a="$(best "$1")" -v b="$(best "$2")" -v c="$(median "$1")" -v d="$(median "$2")" \
+    'BEGIN { printf "%.2f (%.2f)", a / b, c / d }'; }
 
-echo "300 frames 480x360 GIF; $runs interleaved rounds; best time (range) and peak RSS"
+echo "300 frames 480x360 GIF; $runs interleaved rounds"
 echo "MP4 written by the window: $probe (codec,width,height,frames); PNG files: $png_files"
+printf "%-26s %9s %9s  %14s %11s\n" job best median range "peak RSS"
 for job in "mp4 window" "mp4 window before" "mp4 ffmpeg" "png window" "png window before" \
     "png ffmpeg" "png ImageMagick"; do
     [ -n "${times[$job]:-}" ] && row "$job"

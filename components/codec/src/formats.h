@@ -30,8 +30,9 @@ std::optional<Bytes> encodeSunRaster(const Image& image);
 std::optional<Bytes> encodeWmf(const Image& image);
 std::optional<Bytes> encodeEmf(const Image& image);
 std::optional<Bytes> encodePng(const Image& image);
-// The PNG writer with its rows compressed in `blocks` blocks, each on its own thread (at most
-// one block per row); the pixels read back are the same for every block count.
+// The PNG writer with its rows compressed in `blocks` blocks (at most one block per row),
+// shared between the caller and the block workers; the pixels read back are the same for
+// every block count.
 std::optional<Bytes> encodePngInBlocks(const Image& image, size_t blocks);
 std::optional<Bytes> encodeJpeg(const Image& image, int32_t quality);
 std::optional<Bytes> encodeTiff(const Image& image, bool compressed);

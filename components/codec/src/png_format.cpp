@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "block_workers.h"
 #include "formats.h"
 
 namespace codec {
@@ -54,14 +55,15 @@ bool prepareRead(png_structp png, png_infop info) {
 
 // The rows are filtered with the Sub filter (each byte minus the same byte of the pixel to
 // its left), which keeps every row independent of the others, and compressed in blocks of
-// rows on several threads. Each block is a raw deflate run that ends on a byte boundary with
-// a sync flush (the last one ends the stream); joined behind a zlib header and followed by
-// the Adler-32 of all rows, combined from the blocks' own, they form one zlib stream.
+// rows on several threads (the caller and the shared block workers). Each block is a raw
+// deflate run that ends on a byte boundary with a sync flush (the last one ends the stream);
+// joined behind a zlib header and followed by the Adler-32 of all rows, combined from the
+// blocks' own, they form one zlib stream.
 constexpr int kDeflateLevel = 2;
 constexpr uint8_t kFilterSub = 1;
-// Fewer rows than this per block cost more in thread start and compression than they save.
+// Fewer rows than this per block cost more in hand-over and compression than they save.
 constexpr size_t kMinRowsPerBlock = 32;
-// Past four blocks the threads' start and end on the calling thread eat what they save.
+// Past four blocks the hand-over to the workers eats what they save.
 constexpr size_t kMaxBlocks = 4;
 
 struct DeflatedRows {
@@ -212,17 +214,7 @@ std::optional<Bytes> encodePngInBlocks(const Image& image, size_t blocks) {
         const auto end = static_cast<int32_t>(rows * (i + 1) / count);
         parts[i] = deflateRows(image, first, end, i + 1 == count);
     };
-    {
-        std::vector<std::jthread> workers;
-        for (size_t i = 1; i < count; ++i) {
-            try {
-                workers.emplace_back(run, i);
-            } catch (const std::exception&) {
-                run(i);  // no thread to be had: the block is done here
-            }
-        }
-        run(0);
-    }
+    BlockWorkers::shared().run(count, run);
     return joinPng(image, parts);
 }
 
