@@ -45,18 +45,14 @@ std::optional<std::string> pathFromBstr(BSTR path) {
     return com::toUtf8(path);
 }
 
-std::optional<codec::Image> imageFromArray(SAFEARRAY* array) {
+std::optional<codec::ImageView> viewOfArray(SAFEARRAY* array) {
     const auto view = comserver::readByteArray(array);
-    // The cap check comes before the copy, so no oversized block is ever allocated.
     if (!view || view->channels != kImageChannels ||
         !codec::fitsPixelCap(view->width, view->height)) {
         return std::nullopt;
     }
-    codec::Image image;
-    image.width = static_cast<int32_t>(view->width);
-    image.height = static_cast<int32_t>(view->height);
-    image.bgra.assign(view->data, view->data + byteCount(image));
-    return image;
+    return codec::ImageView(static_cast<int32_t>(view->width), static_cast<int32_t>(view->height),
+                            view->data);
 }
 
 SAFEARRAY* arrayFromImage(const codec::Image& image) {

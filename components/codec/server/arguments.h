@@ -18,9 +18,9 @@ inline constexpr int64_t kImageChannels = 4;
 // become U+FFFD, again a different file).
 std::optional<std::string> pathFromBstr(BSTR path);
 
-// A copy of an ImageArray: exactly three dimensions of bytes, 4 channels, at least 1 x 1
-// and within the codec's pixel cap. Nothing for any other array.
-std::optional<codec::Image> imageFromArray(SAFEARRAY* array);
+// The pixels of an ImageArray, read in place: exactly three dimensions of bytes, 4
+// channels, at least 1 x 1 and within the codec's pixel cap. Nothing for any other array.
+std::optional<codec::ImageView> viewOfArray(SAFEARRAY* array);
 
 // A new ImageArray holding the image; null when it cannot be made.
 SAFEARRAY* arrayFromImage(const codec::Image& image);

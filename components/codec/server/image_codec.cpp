@@ -149,7 +149,7 @@ HRESULT ImageCodec::save(codec::Format format, SAFEARRAY** image, BSTR path,
     *success = VARIANT_FALSE;
     return guarded([&] {
         const auto file = pathFromBstr(path);
-        const auto pixels = image != nullptr ? imageFromArray(*image) : std::nullopt;
+        const auto pixels = image != nullptr ? viewOfArray(*image) : std::nullopt;
         *success = toVariantBool(file && pixels && codec_.save(format, *pixels, *file));
         return S_OK;
     });

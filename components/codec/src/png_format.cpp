@@ -74,7 +74,7 @@ struct DeflatedRows {
 };
 
 // Row y (from the top) as its filter type byte and Sub-filtered R, G, B bytes.
-void filterRowSub(const Image& image, int32_t y, uint8_t* out) {
+void filterRowSub(const ImageView& image, int32_t y, uint8_t* out) {
     const uint8_t* row = image.rowFromTop(y);
     out[0] = kFilterSub;
     uint8_t left[3] = {0, 0, 0};
@@ -89,7 +89,7 @@ void filterRowSub(const Image& image, int32_t y, uint8_t* out) {
     }
 }
 
-DeflatedRows deflateRowsOrThrow(const Image& image, int32_t first, int32_t end, bool last) {
+DeflatedRows deflateRowsOrThrow(const ImageView& image, int32_t first, int32_t end, bool last) {
     const size_t lineBytes = 1 + 3 * static_cast<size_t>(image.width);
     DeflatedRows block;
     Bytes raw(lineBytes * static_cast<size_t>(end - first));
@@ -117,7 +117,7 @@ DeflatedRows deflateRowsOrThrow(const Image& image, int32_t first, int32_t end, 
 }
 
 // Runs on a worker thread too, where nothing may be thrown: a failure leaves done false.
-DeflatedRows deflateRows(const Image& image, int32_t first, int32_t end, bool last) noexcept {
+DeflatedRows deflateRows(const ImageView& image, int32_t first, int32_t end, bool last) noexcept {
     try {
         return deflateRowsOrThrow(image, first, end, last);
     } catch (const std::exception&) {
@@ -152,14 +152,14 @@ size_t openChunk(Bytes& out, const char (&type)[5]) {
 }
 
 // One block per core, at most kMaxBlocks, and none under kMinRowsPerBlock rows.
-size_t pngBlockCount(const Image& image) {
+size_t pngBlockCount(const ImageView& image) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t byRows = static_cast<size_t>(image.height) / kMinRowsPerBlock;
     return std::max<size_t>(1, std::min({cores, kMaxBlocks, byRows}));
 }
 
 // The file: signature, header, the joined blocks as one zlib stream in one IDAT chunk, end.
-std::optional<Bytes> joinPng(const Image& image, const std::vector<DeflatedRows>& parts) {
+std::optional<Bytes> joinPng(const ImageView& image, const std::vector<DeflatedRows>& parts) {
     size_t streamBytes = 6;
     for (const DeflatedRows& part : parts) {
         if (!part.done) {
@@ -198,11 +198,11 @@ bool looksLikePng(const Bytes& bytes) {
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-std::optional<Bytes> encodePng(const Image& image) {
+std::optional<Bytes> encodePng(const ImageView& image) {
     return encodePngInBlocks(image, pngBlockCount(image));
 }
 
-std::optional<Bytes> encodePngInBlocks(const Image& image, size_t blocks) {
+std::optional<Bytes> encodePngInBlocks(const ImageView& image, size_t blocks) {
     if (!image.valid() || blocks == 0) {
         return std::nullopt;
     }
