@@ -12,6 +12,9 @@
 //   WINDOW_DRIVER_RANGE="FIRST-LAST"  the frames kept
 //   WINDOW_DRIVER_SIZE="WIDTHxHEIGHT"  the output size of an image sequence
 //   WINDOW_DRIVER_KEEP_BITMAPS=FOLDER  copies of a video run's temporary bitmaps
+//   WINDOW_DRIVER_STOP="frames:MS" or "encoding:MS"  clicks Stop MS milliseconds after the
+//       click on Convert Now or after the encoding began, and prints how long the run took
+//       to end after it
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -85,6 +88,33 @@ void ApplySettings(mainwindow::frmMain& form) {
             QFile::copy(shell::Folders().TempFolder + name, keep + u'/' + name);
         });
     }
+}
+
+// Arranges the Stop click of WINDOW_DRIVER_STOP; the returned time is filled in when the
+// click happens (-1 when none is arranged).
+qint64& ArrangeStop(mainwindow::frmMain& form, const QElapsedTimer& clock) {
+    static qint64 clickedAt = -1;
+    const QString stop = qEnvironmentVariable("WINDOW_DRIVER_STOP");
+    if (stop.isEmpty()) {
+        return clickedAt;
+    }
+    const int delay = stop.section(u':', 1).toInt();
+    const auto click = [&form, &clock] {
+        clickedAt = clock.elapsed();
+        form.Cmd_Convert->click();
+    };
+    if (stop.startsWith(QLatin1String("frames"))) {
+        QTimer::singleShot(delay, &form, click);
+    } else {
+        // The encoding begins with the bar set to 0 of 100.
+        QObject::connect(
+            form.ProgressBar, &QProgressBar::valueChanged, &form, [&form, delay, click](int value) {
+                if (value == 0 && form.ProgressBar->maximum() == 100 && form.IsConverting()) {
+                    QTimer::singleShot(delay, &form, click);
+                }
+            });
+    }
+    return clickedAt;
 }
 
 void Shot(QWidget* widget, const QString& folder, const char* name) {
@@ -169,8 +199,13 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer clock;
     clock.start();
+    const qint64& stopAt = ArrangeStop(*form, clock);
     form->Cmd_Convert_Click();
     const qint64 elapsed = clock.elapsed();
+    if (stopAt >= 0) {
+        std::printf("Stop clicked at %lld ms, run ended %lld ms later\n",
+                    static_cast<long long>(stopAt), static_cast<long long>(elapsed - stopAt));
+    }
     std::printf("%lld files, %lld ms\n",
                 static_cast<long long>(QDir(output).entryList(QDir::Files).size()),
                 static_cast<long long>(elapsed));
