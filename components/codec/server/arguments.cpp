@@ -34,7 +34,24 @@ size_t byteCount(const codec::Image& image) {
     return static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * kImageChannels;
 }
 
+class ArrayStore final : public codec::FrameStore {
+  public:
+    void* make(int32_t width, int32_t height, uint8_t*& pixels) override {
+        SAFEARRAY* array = comserver::createByteArray(kImageChannels, width, height);
+        pixels = array != nullptr ? static_cast<uint8_t*>(array->pvData) : nullptr;
+        return array;
+    }
+    void release(void* buffer) noexcept override {
+        SafeArrayDestroy(static_cast<SAFEARRAY*>(buffer));
+    }
+};
+
 }  // namespace
+
+codec::FrameStore& arrayStore() {
+    static auto* store = new ArrayStore;  // never destroyed, see the declaration
+    return *store;
+}
 
 std::optional<std::string> pathFromBstr(BSTR path) {
     const size_t length = SysStringLen(path);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "codec/frame_store.h"
 #include "codec/image.h"
 #include "comlite/comlite.h"
 
@@ -21,6 +22,10 @@ std::optional<std::string> pathFromBstr(BSTR path);
 // The pixels of an ImageArray, read in place: exactly three dimensions of bytes, 4
 // channels, at least 1 x 1 and within the codec's pixel cap. Nothing for any other array.
 std::optional<codec::ImageView> viewOfArray(SAFEARRAY* array);
+
+// The store of GIF frames handed out as ImageArrays (a buffer is a SAFEARRAY*). Never
+// destroyed, so that a codec object may release a frame through it at any time.
+codec::FrameStore& arrayStore();
 
 // A new ImageArray holding the image; null when it cannot be made.
 SAFEARRAY* arrayFromImage(const codec::Image& image);

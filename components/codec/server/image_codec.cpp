@@ -1,7 +1,6 @@
 // The ImageCodec object: IImageCodec (and IDispatch over its table) on one codec::Codec,
 // which keeps the writer settings and the GIF frame cache for the object's life. Every
 // member checks its arguments, so a bad path or array gives success False, never a crash.
-#include <memory>
 #include <new>
 #include <optional>
 
@@ -116,15 +115,11 @@ HRESULT ImageCodec::LoadFrame(BSTR path, LONG index, SAFEARRAY** image, VARIANT_
     *success = VARIANT_FALSE;
     return guarded([&] {
         const auto file = pathFromBstr(path);
-        // The frame goes straight from the codec's canvas into the new array.
-        std::unique_ptr<SAFEARRAY, decltype(&SafeArrayDestroy)> array(nullptr, SafeArrayDestroy);
-        const bool copied =
-            file && codec_.copyFrame(*file, index, [&array](int32_t width, int32_t height) {
-                array.reset(comserver::createByteArray(kImageChannels, width, height));
-                return array ? static_cast<uint8_t*>(array->pvData) : nullptr;
-            });
-        comserver::storeOutArray(image, copied ? array.release() : nullptr);
-        *success = toVariantBool(copied);
+        // The frame comes in a new array, often filled on the codec's worker thread already.
+        SAFEARRAY* array =
+            file ? static_cast<SAFEARRAY*>(codec_.takeFrame(*file, index, arrayStore())) : nullptr;
+        comserver::storeOutArray(image, array);
+        *success = toVariantBool(array != nullptr);
         return S_OK;
     });
 }

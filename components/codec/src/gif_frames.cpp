@@ -1,6 +1,7 @@
 #include "codec/gif_frames.h"
 
 #include <system_error>
+#include <utility>
 
 #include "file_io.h"
 #include "gif_canvas.h"
@@ -19,6 +20,16 @@ std::shared_ptr<const GifFile> parseShared(std::vector<uint8_t> bytes) {
 
 // The animator keeps only what it needs for one decode.
 constexpr size_t kNoCheckpoints = 0;
+
+// The pixels in a new buffer of the store; null when none is made.
+void* copyInto(FrameStore& store, const std::vector<Pixel>& pixels, int32_t width, int32_t height) {
+    uint8_t* out = nullptr;
+    void* buffer = store.make(width, height, out);
+    if (buffer != nullptr) {
+        copyBottomUp(pixels, width, height, out);
+    }
+    return buffer;
+}
 
 }  // namespace
 
@@ -46,6 +57,20 @@ struct GifFrameCache::Entry {
     int64_t served = -1;                    // frame handed out last
     std::vector<Pixel> kept;                // a frame saved before the worker moved on
     int64_t keptIndex = -1;                 // that frame, -1 none
+    void* prepared = nullptr;               // frame read ahead into a buffer, not taken yet
+    FrameStore* preparedStore = nullptr;    // the buffer's store
+    size_t preparedIndex = 0;
+
+    Entry() = default;
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    ~Entry() { dropPrepared(); }
+    void dropPrepared() noexcept {
+        if (prepared != nullptr) {
+            preparedStore->release(prepared);
+            prepared = nullptr;
+        }
+    }
 };
 
 GifFrameCache::GifFrameCache(size_t checkpointBudget) : checkpointBudget_(checkpointBudget) {}
@@ -112,54 +137,49 @@ int32_t GifFrameCache::frameCount(const std::string& path) {
 }
 
 std::optional<Image> GifFrameCache::loadFrame(const std::string& path, int32_t index) {
-    Image image;
-    const bool copied = copyFrame(path, index, [&image](int32_t width, int32_t height) {
-        image.width = width;
-        image.height = height;
-        image.bgra.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        return image.bgra.data();
-    });
-    return copied ? std::optional<Image>(std::move(image)) : std::nullopt;
+    const std::unique_ptr<Image> image(static_cast<Image*>(takeFrame(path, index, imageStore())));
+    return image ? std::optional<Image>(std::move(*image)) : std::nullopt;
 }
 
-bool GifFrameCache::copyFrame(const std::string& path, int32_t index, const FrameTarget& target) {
+void* GifFrameCache::takeFrame(const std::string& path, int32_t index, FrameStore& store) {
     std::unique_lock lock(mutex_);
     settleWorker(lock);
     Entry* entry = entryFor(path);
     if (entry == nullptr || !entry->animator || index < 0) {
-        return false;
+        return nullptr;
     }
     const auto frame = static_cast<size_t>(index);
-    bool copied = false;
-    try {
-        copied = copyFrom(*entry, frame, target);
-    } catch (...) {
-        entry_.reset();  // a canvas left half drawn is not to be trusted
-        throw;
+    void* buffer = nullptr;
+    if (entry->prepared != nullptr && entry->preparedStore == &store &&
+        entry->preparedIndex == frame) {
+        buffer = std::exchange(entry->prepared, nullptr);
+    } else {
+        entry->dropPrepared();
+        try {
+            buffer = copyFrom(*entry, frame, store);
+        } catch (...) {
+            entry_.reset();  // a canvas left half drawn is not to be trusted
+            throw;
+        }
     }
-    if (copied) {
-        readAheadAfter(*entry, frame);
+    if (buffer != nullptr) {
+        readAheadAfter(*entry, frame, store);
     }
-    return copied;
+    return buffer;
 }
 
-bool GifFrameCache::copyFrom(Entry& entry, size_t index, const FrameTarget& target) {
+void* GifFrameCache::copyFrom(Entry& entry, size_t index, FrameStore& store) {
     GifAnimator& animator = *entry.animator;
     const auto wanted = static_cast<int64_t>(index);
     const bool kept = entry.keptIndex == wanted && animator.current() != wanted;
     if (!kept && !animator.seek(index)) {
-        return false;
+        return nullptr;
     }
     const Canvas& canvas = animator.canvas();
-    uint8_t* out = target(canvas.width, canvas.height);
-    if (out == nullptr) {
-        return false;
-    }
-    copyBottomUp(kept ? entry.kept : canvas.pixels, canvas.width, canvas.height, out);
-    return true;
+    return copyInto(store, kept ? entry.kept : canvas.pixels, canvas.width, canvas.height);
 }
 
-void GifFrameCache::readAheadAfter(Entry& entry, size_t index) {
+void GifFrameCache::readAheadAfter(Entry& entry, size_t index, FrameStore& store) {
     const bool inOrder = entry.served >= 0 && static_cast<int64_t>(index) == entry.served + 1;
     entry.served = static_cast<int64_t>(index);
     if (!inOrder || index + 1 >= entry.animator->file().frames.size()) {
@@ -173,11 +193,13 @@ void GifFrameCache::readAheadAfter(Entry& entry, size_t index) {
         }
     }
     ahead_ = index + 1;
+    aheadStore_ = &store;
     wake_.notify_one();
 }
 
-// The worker saves the frame last served, so that asking for it again costs nothing, then
-// moves the canvas on. It alone touches the entry while decoding_ is set.
+// The worker saves the frame last served, so that asking for it again costs nothing, moves
+// the canvas on and puts the new frame into a buffer for the call that will take it. It
+// alone touches the entry while decoding_ is set.
 void GifFrameCache::runWorker() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -187,21 +209,31 @@ void GifFrameCache::runWorker() {
         }
         const size_t index = *ahead_;
         ahead_.reset();
+        FrameStore& store = *aheadStore_;
         decoding_ = true;
         Entry& entry = *entry_;
         lock.unlock();
         bool decoded = false;
+        void* prepared = nullptr;
         try {
             entry.kept = entry.animator->canvas().pixels;
             entry.keptIndex = entry.animator->current();
             decoded = entry.animator->seek(index);
+            const Canvas& canvas = entry.animator->canvas();
+            prepared =
+                decoded ? copyInto(store, canvas.pixels, canvas.width, canvas.height) : nullptr;
         } catch (const std::exception&) {
-            // Out of memory: the entry is dropped below and read again when next asked for.
+            // Out of memory: without a frame the entry is dropped below and read again when
+            // next asked for; without a buffer the frame is copied when it is asked for.
         }
         lock.lock();
         decoding_ = false;
         if (!decoded) {
             entry_.reset();
+        } else if (prepared != nullptr) {
+            entry.prepared = prepared;
+            entry.preparedStore = &store;
+            entry.preparedIndex = index;
         }
         idle_.notify_all();
     }

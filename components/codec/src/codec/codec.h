@@ -52,9 +52,10 @@ class Codec {
     std::optional<Image> loadFrame(const std::string& path, int32_t index) {
         return frames_.loadFrame(path, index);
     }
-    // The same frame written straight into the room the target gives.
-    bool copyFrame(const std::string& path, int32_t index, const FrameTarget& target) {
-        return frames_.copyFrame(path, index, target);
+    // The same frame in a buffer of the store, which the caller then owns; null when the
+    // frame cannot be had.
+    void* takeFrame(const std::string& path, int32_t index, FrameStore& store) {
+        return frames_.takeFrame(path, index, store);
     }
     // Complete frames of a GIF file; 0 for anything that is not a readable GIF.
     int32_t frameCount(const std::string& path) { return frames_.frameCount(path); }

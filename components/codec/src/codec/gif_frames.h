@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "codec/frame_store.h"
 #include "codec/image.h"
 
 namespace codec {
@@ -23,16 +23,12 @@ int32_t gifFrameCount(const std::vector<uint8_t>& bytes);
 // bytes are not a readable GIF or the frame does not exist. Decodes frames 0 to index.
 std::optional<Image> decodeGifFrame(const std::vector<uint8_t>& bytes, int32_t index);
 
-// Where a frame goes: given its size, returns room for width x height pixels of 4 bytes as
-// bottom-up rows (the layout of Image::bgra), or null to refuse the frame.
-using FrameTarget = std::function<uint8_t*(int32_t width, int32_t height)>;
-
 // Keeps the last file asked for (parsed, with its current canvas and checkpoints) keyed by
 // path, size and modification time, so that asking for frame k + 1 after frame k decodes
-// one frame. When frames are asked in order, the next one is decoded on a worker thread
-// while the caller works on the current one: one frame ahead at most, and the frame served
-// last stays at hand, so asking it again costs no decoding either. Safe to call from several
-// threads.
+// one frame. When frames are asked in order, the next one is decoded on a worker thread,
+// into a buffer of the caller's store, while the caller works on the current one: one frame
+// ahead at most, and the frame served last stays at hand, so asking it again costs no
+// decoding either. Safe to call from several threads.
 class GifFrameCache {
   public:
     // checkpointBudget: bytes that saved canvases of the cached file may take together.
@@ -45,9 +41,9 @@ class GifFrameCache {
     int32_t frameCount(const std::string& path);
     // Frame index (zero-based) composited; empty when it cannot be had.
     std::optional<Image> loadFrame(const std::string& path, int32_t index);
-    // Frame index (zero-based) composited into the room the target gives; false when the
-    // frame cannot be had or the target refuses it.
-    bool copyFrame(const std::string& path, int32_t index, const FrameTarget& target);
+    // Frame index (zero-based) composited, in a buffer of the store that the caller then
+    // owns; null when the frame cannot be had or the store cannot make a buffer.
+    void* takeFrame(const std::string& path, int32_t index, FrameStore& store);
     // Drops the cached file.
     void clear();
     // Frames decoded for the cached file since it was opened, read-ahead included.
@@ -56,12 +52,12 @@ class GifFrameCache {
   private:
     struct Entry;
     Entry* entryFor(const std::string& path);
-    // Copies frame index of the entry to the target, from the frame kept at hand or from the
-    // canvas after seeking; false when the frame does not exist or the target refuses it.
-    static bool copyFrom(Entry& entry, size_t index, const FrameTarget& target);
-    // Lets the worker decode the frame after index when index followed the frame served
-    // before it.
-    void readAheadAfter(Entry& entry, size_t index);
+    // Frame index of the entry in a new buffer of the store, from the frame kept at hand or
+    // from the canvas after seeking; null when the frame does not exist or no buffer is made.
+    static void* copyFrom(Entry& entry, size_t index, FrameStore& store);
+    // Lets the worker decode the frame after index into a buffer of the store when index
+    // followed the frame served before it.
+    void readAheadAfter(Entry& entry, size_t index, FrameStore& store);
     // Drops a read-ahead not yet started and waits for one under way, so that the caller
     // owns the entry again.
     void settleWorker(std::unique_lock<std::mutex>& lock);
@@ -70,10 +66,11 @@ class GifFrameCache {
     std::mutex mutex_;
     size_t checkpointBudget_;
     std::unique_ptr<Entry> entry_;
-    std::condition_variable wake_;  // to the worker: a frame to decode, or the end
-    std::condition_variable idle_;  // to callers: the worker has let go of the entry
-    std::optional<size_t> ahead_;   // frame the worker is to decode next
-    bool decoding_ = false;         // the worker is decoding and owns the entry
+    std::condition_variable wake_;      // to the worker: a frame to decode, or the end
+    std::condition_variable idle_;      // to callers: the worker has let go of the entry
+    std::optional<size_t> ahead_;       // frame the worker is to decode next
+    FrameStore* aheadStore_ = nullptr;  // and the store of its buffer
+    bool decoding_ = false;             // the worker is decoding and owns the entry
     bool stopping_ = false;
     std::thread worker_;  // started by the first read-ahead
 };
