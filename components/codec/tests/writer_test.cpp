@@ -121,6 +121,19 @@ TEST(CodecWriters, PngRowBlocksGiveThePixelsOfOneBlock) {
     EXPECT_FALSE(encodePngInBlocks(image, 0).has_value());
 }
 
+// Rows are filtered four pixels at a time and the rest one by one: every width reads back.
+TEST(CodecWriters, PngOfEveryNarrowWidthReadsBack) {
+    TempDir dir;
+    for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13}) {
+        const Image image = testing::testPattern(width, 3);
+        const std::string path = dir.file("narrow.png");
+        ASSERT_TRUE(save(Format::Png, image, path, {})) << width;
+        const auto reference = decodedByImageMagick(path);
+        ASSERT_TRUE(reference.has_value()) << width;
+        EXPECT_EQ(testing::maxChannelError(image, *reference), 0) << width;
+    }
+}
+
 // Writers on several threads at once share the block workers or do their blocks alone: each
 // file is the same as when it is written with nothing else going on.
 TEST(CodecWriters, PngWrittenOnSeveralThreadsAtOnceIsTheSame) {
