@@ -3,6 +3,7 @@
 
 #include "dib.h"
 #include "formats.h"
+#include "pixel_rows.h"
 
 namespace codec {
 namespace {
@@ -209,11 +210,8 @@ void writeDibBits(ByteWriter& out, const ImageView& image) {
     const size_t start = bytes.size();
     bytes.resize(start + rowBytes * static_cast<size_t>(image.height));  // padding stays 0
     for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* row = image.rowFromBottom(y);
-        uint8_t* target = bytes.data() + start + rowBytes * static_cast<size_t>(y);
-        for (int32_t x = 0; x < image.width; ++x) {
-            std::memcpy(target + 3 * static_cast<size_t>(x), row + 4 * static_cast<size_t>(x), 3);
-        }
+        packRowBgr(image.rowFromBottom(y), image.width,
+                   bytes.data() + start + rowBytes * static_cast<size_t>(y));
     }
 }
 

@@ -8,12 +8,9 @@
 #include <iterator>
 #include <thread>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include "block_workers.h"
 #include "formats.h"
+#include "pixel_rows.h"
 
 namespace codec {
 namespace {
@@ -77,67 +74,10 @@ struct DeflatedRows {
     bool done = false;
 };
 
-// Sub-filtered R, G, B bytes of pixels first to end of a row of 4-byte pixels; left holds
-// the R, G, B bytes of the pixel before first (zeros before the first pixel).
-void filterPixelsSub(const uint8_t* row, int32_t first, int32_t end, uint8_t (&left)[3],
-                     uint8_t* out) {
-    for (int32_t x = first; x < end; ++x) {
-        const uint8_t* pixel = row + 4 * static_cast<size_t>(x);
-        uint8_t* target = out + 3 * static_cast<size_t>(x);
-        const uint8_t rgb[3] = {pixel[2], pixel[1], pixel[0]};
-        for (size_t c = 0; c < 3; ++c) {
-            target[c] = static_cast<uint8_t>(rgb[c] - left[c]);
-            left[c] = rgb[c];
-        }
-    }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Four pixels at a time: each minus its left neighbour byte by byte, then B, G, R, A
-// reordered to R, G, B. Returns the pixels done; the rest is for filterPixelsSub.
-__attribute__((target("ssse3"))) int32_t filterPixelsSubSsse3(const uint8_t* row, int32_t width,
-                                                              uint8_t* out) {
-    const __m128i toRgb = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    __m128i previous = _mm_setzero_si128();
-    int32_t x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i pixels =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * static_cast<size_t>(x)));
-        const __m128i left = _mm_alignr_epi8(pixels, previous, 12);
-        const __m128i rgb = _mm_shuffle_epi8(_mm_sub_epi8(pixels, left), toRgb);
-        uint8_t* target = out + 3 * static_cast<size_t>(x);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(target), rgb);
-        const auto last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rgb, 8)));
-        std::memcpy(target + 8, &last, 4);
-        previous = pixels;
-    }
-    return x;
-}
-
-bool haveSsse3() {
-    static const bool have = __builtin_cpu_supports("ssse3");
-    return have;
-}
-#endif
-
 // Row y (from the top) as its filter type byte and Sub-filtered R, G, B bytes.
 void filterRowSub(const ImageView& image, int32_t y, uint8_t* out) {
-    const uint8_t* row = image.rowFromTop(y);
     out[0] = kFilterSub;
-    uint8_t left[3] = {0, 0, 0};
-    int32_t done = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (haveSsse3()) {
-        done = filterPixelsSubSsse3(row, image.width, out + 1);
-        if (done > 0) {
-            const uint8_t* pixel = row + 4 * static_cast<size_t>(done - 1);
-            left[0] = pixel[2];
-            left[1] = pixel[1];
-            left[2] = pixel[0];
-        }
-    }
-#endif
-    filterPixelsSub(row, done, image.width, left, out + 1);
+    filterRowSubRgb(image.rowFromTop(y), image.width, out + 1);
 }
 
 DeflatedRows deflateRowsOrThrow(const ImageView& image, int32_t first, int32_t end, bool last) {

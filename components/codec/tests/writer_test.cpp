@@ -121,16 +121,20 @@ TEST(CodecWriters, PngRowBlocksGiveThePixelsOfOneBlock) {
     EXPECT_FALSE(encodePngInBlocks(image, 0).has_value());
 }
 
-// Rows are filtered four pixels at a time and the rest one by one: every width reads back.
-TEST(CodecWriters, PngOfEveryNarrowWidthReadsBack) {
+// BMP and PNG rows are packed four pixels at a time and the rest one by one: every width
+// reads back.
+TEST(CodecWriters, BmpAndPngOfEveryNarrowWidthReadBack) {
     TempDir dir;
-    for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13}) {
-        const Image image = testing::testPattern(width, 3);
-        const std::string path = dir.file("narrow.png");
-        ASSERT_TRUE(save(Format::Png, image, path, {})) << width;
-        const auto reference = decodedByImageMagick(path);
-        ASSERT_TRUE(reference.has_value()) << width;
-        EXPECT_EQ(testing::maxChannelError(image, *reference), 0) << width;
+    for (const auto& [format, name] :
+         {std::pair{Format::Bmp, "narrow.bmp"}, std::pair{Format::Png, "narrow.png"}}) {
+        for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13}) {
+            const Image image = testing::testPattern(width, 3);
+            const std::string path = dir.file(name);
+            ASSERT_TRUE(save(format, image, path, {})) << name << width;
+            const auto reference = decodedByImageMagick(path);
+            ASSERT_TRUE(reference.has_value()) << name << width;
+            EXPECT_EQ(testing::maxChannelError(image, *reference), 0) << name << width;
+        }
     }
 }
 
