@@ -31,7 +31,7 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 # Each program folder gets its own registry, as each would on its own machine.
 registry() { echo "$work/registry-$(echo "$1" | md5sum | cut -c1-8)"; }
-for folder in "$bin" $before; do
+for folder in "$bin" ${before:+"$before"}; do
     mkdir -p "$(registry "$folder")"
     COMLITE_REGISTRY_DIR=$(registry "$folder") "$root/scripts/register.sh" "$folder" >/dev/null
 done
@@ -62,25 +62,26 @@ measure() {
     if [ "$kb" -gt "${peaks[$name]:-0}" ]; then peaks[$name]=$kb; fi
 }
 
-# The window_driver command of a program folder: window FOLDER GIF FORMAT_INDEX
+# Puts the window_driver command of a program folder into the array cmd:
+# window FOLDER GIF FORMAT_INDEX
 window() {
-    echo env "COMLITE_REGISTRY_DIR=$(registry "$1")" "$1/window_driver" "$1" "$2" "$3" "$work/out"
+    cmd=(env "COMLITE_REGISTRY_DIR=$(registry "$1")" "$1/window_driver" "$1" "$2" "$3" "$work/out")
 }
 
 for _ in $(seq "$runs"); do
-    measure "mp4 window" $(window "$bin" "$gif" 5)
-    [ -n "$before" ] && measure "mp4 window before" $(window "$before" "$gif" 5)
+    window "$bin" "$gif" 5 && measure "mp4 window" "${cmd[@]}"
+    if [ -n "$before" ]; then window "$before" "$gif" 5 && measure "mp4 window before" "${cmd[@]}"; fi
     measure "mp4 ffmpeg" ffmpeg -v error -i "$gif" -c:v libx264 -b:v 1200k -r 25 \
         -pix_fmt yuv420p -an "$work/out/clip.mp4"
-    measure "png window" $(window "$bin" "$gif" 9)
+    window "$bin" "$gif" 9 && measure "png window" "${cmd[@]}"
     png_files=$(find "$work/out" -type f | wc -l)
-    [ -n "$before" ] && measure "png window before" $(window "$before" "$gif" 9)
+    if [ -n "$before" ]; then window "$before" "$gif" 9 && measure "png window before" "${cmd[@]}"; fi
     measure "png ffmpeg" ffmpeg -v error -i "$gif" "$work/out/%d.png"
     measure "png ImageMagick" convert "$gif" -coalesce "$work/out/%d.png"
 done
-measure "png window half" $(window "$bin" "$half" 9)
+window "$bin" "$half" 9 && measure "png window half" "${cmd[@]}"
 rm -rf "$work/out" && mkdir "$work/out"
-$(window "$bin" "$gif" 5) >/dev/null 2>&1
+window "$bin" "$gif" 5 && "${cmd[@]}" >/dev/null 2>&1
 probe=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries \
     stream=codec_name,width,height,nb_read_frames -of csv=p=0 "$work/out/clip.MP4")
 
