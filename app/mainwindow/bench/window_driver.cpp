@@ -6,15 +6,26 @@
 // completion dialog.
 // Usage: window_driver PROGRAM_FOLDER GIF FORMAT_INDEX OUTPUT_FOLDER [SHOTS_FOLDER]
 // Prints the output folder's file count and the run's time in milliseconds.
+// Optional settings, for comparing the files of two program folders:
+//   WINDOW_DRIVER_EFFECTS="SLIDER=VALUE,... bBUTTON,..."  effect sliders 0 to 8 and the effect
+//       buttons 1 (invert), 2 (flip V) and 3 (flip H), e.g. "0=30,2=-40,7=20 b3"
+//   WINDOW_DRIVER_RANGE="FIRST-LAST"  the frames kept
+//   WINDOW_DRIVER_SIZE="WIDTHxHEIGHT"  the output size of an image sequence
+//   WINDOW_DRIVER_KEEP_BITMAPS=FOLDER  copies of a video run's temporary bitmaps
+//   WINDOW_DRIVER_STOP="frames:MS" or "encoding:MS"  clicks Stop MS milliseconds after the
+//       click on Convert Now or after the encoding began, and prints how long the run took
+//       to end after it
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -27,6 +38,7 @@
 #include "shell/Folders.hpp"
 #include "shell/Messages.hpp"
 #include "shell/ProductConstants.hpp"
+#include "shell/UpDown.hpp"
 
 namespace {
 
@@ -45,6 +57,64 @@ class PrintedMessages : public shell::MessagePresenter {
 void ChooseFormat(mainwindow::frmMain& form, int index) {
     form.Cmb_OutputFormat->setCurrentIndex(index);
     form.Cmb_OutputFormat_Click();
+}
+
+// Applies the optional settings named above.
+void ApplySettings(mainwindow::frmMain& form) {
+    const QString effects = qEnvironmentVariable("WINDOW_DRIVER_EFFECTS");
+    for (const QString& item : effects.split(QRegularExpression("[ ,]"), Qt::SkipEmptyParts)) {
+        if (item.startsWith(u'b')) {
+            form.Cmd_Effects[item.mid(1).toUInt()]->click();
+        } else {
+            form.Slider_EffectValue[item.section(u'=', 0, 0).toUInt()]->setValue(
+                item.section(u'=', 1).toInt());
+        }
+    }
+    const QString range = qEnvironmentVariable("WINDOW_DRIVER_RANGE");
+    if (!range.isEmpty()) {
+        form.SpinEnd->setValue(range.section(u'-', 1).toInt());
+        form.SpinBegin->setValue(range.section(u'-', 0, 0).toInt());
+    }
+    const QString size = qEnvironmentVariable("WINDOW_DRIVER_SIZE");
+    if (!size.isEmpty()) {
+        form.UpDown_OutputVideoWidth->setValue(size.section(u'x', 0, 0).toInt());
+        form.UpDown_OutputVideoHeight->setValue(size.section(u'x', 1).toInt());
+    }
+    const QString keep = qEnvironmentVariable("WINDOW_DRIVER_KEEP_BITMAPS");
+    if (!keep.isEmpty()) {
+        // Bitmap n is written just before the bar shows n.
+        QObject::connect(form.ProgressBar, &QProgressBar::valueChanged, &form, [keep](int n) {
+            const QString name = QString::number(n) + QStringLiteral(".bmp");
+            QFile::copy(shell::Folders().TempFolder + name, keep + u'/' + name);
+        });
+    }
+}
+
+// Arranges the Stop click of WINDOW_DRIVER_STOP; the returned time is filled in when the
+// click happens (-1 when none is arranged).
+qint64& ArrangeStop(mainwindow::frmMain& form, const QElapsedTimer& clock) {
+    static qint64 clickedAt = -1;
+    const QString stop = qEnvironmentVariable("WINDOW_DRIVER_STOP");
+    if (stop.isEmpty()) {
+        return clickedAt;
+    }
+    const int delay = stop.section(u':', 1).toInt();
+    const auto click = [&form, &clock] {
+        clickedAt = clock.elapsed();
+        form.Cmd_Convert->click();
+    };
+    if (stop.startsWith(QLatin1String("frames"))) {
+        QTimer::singleShot(delay, &form, click);
+    } else {
+        // The encoding begins with the bar set to 0 of 100.
+        QObject::connect(
+            form.ProgressBar, &QProgressBar::valueChanged, &form, [&form, delay, click](int value) {
+                if (value == 0 && form.ProgressBar->maximum() == 100 && form.IsConverting()) {
+                    QTimer::singleShot(delay, &form, click);
+                }
+            });
+    }
+    return clickedAt;
 }
 
 void Shot(QWidget* widget, const QString& folder, const char* name) {
@@ -110,6 +180,7 @@ int main(int argc, char* argv[]) {
         });
     }
     ChooseFormat(*form, format);
+    ApplySettings(*form);
 
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -128,8 +199,13 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer clock;
     clock.start();
+    const qint64& stopAt = ArrangeStop(*form, clock);
     form->Cmd_Convert_Click();
     const qint64 elapsed = clock.elapsed();
+    if (stopAt >= 0) {
+        std::printf("Stop clicked at %lld ms, run ended %lld ms later\n",
+                    static_cast<long long>(stopAt), static_cast<long long>(elapsed - stopAt));
+    }
     std::printf("%lld files, %lld ms\n",
                 static_cast<long long>(QDir(output).entryList(QDir::Files).size()),
                 static_cast<long long>(elapsed));

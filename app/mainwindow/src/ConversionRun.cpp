@@ -2,11 +2,14 @@
 // an image sequence or as numbered bitmaps that the video encoder turns into one file, with
 // progress, stop, the encoder's events and the completion dialog.
 //
-// The run stays on the window's thread and lets pending events through after every frame,
-// so the Stop button, the progress bar and the preview keep working; the encoder raises its
-// progress and status events on this thread while its encode call runs.
+// The run stays on the window's thread. After every frame it delivers the calls queued to
+// the window (a Stop click among them), and every few tens of milliseconds it lets all
+// pending events through, so the Stop button, the progress bar and the preview keep working
+// without painting the window for every frame; the encoder raises its progress and status
+// events on this thread while its encode call runs.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -70,6 +73,21 @@ QString PercentText(double percent, bool finished) {
         shown = 99.0;
     }
     return QString::number(static_cast<int>(shown)) + u'%';
+}
+
+// How often the frame loop lets all pending events through: often enough that the window
+// follows the run, seldom enough that painting it does not slow the run down.
+constexpr qint64 kEventIntervalMs = 40;
+
+// The frame loop's turn for events: the queued calls always, everything else when the
+// interval has passed since the last time or the frames are done.
+void LetEventsThrough(QElapsedTimer& sinceEvents, bool lastFrame) {
+    if (lastFrame || sinceEvents.hasExpired(kEventIntervalMs)) {
+        QCoreApplication::processEvents();
+        sinceEvents.restart();
+    } else {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
 }
 
 void SetBarText(QProgressBar* bar, const QString& text) {
@@ -186,6 +204,8 @@ void frmMain::Cmd_Convert_Click() {
 
         const int32_t first = SpinBegin->value();
         const int32_t last = SpinEnd->value();
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
         for (int32_t i = first; i <= last; ++i) {
             ++n;
             const QString typeText = Combo_OutputFile[3]->currentText();
@@ -216,7 +236,7 @@ void frmMain::Cmd_Convert_Click() {
                 AbortRequested = true;
                 frameFailed = true;
             }
-            QCoreApplication::processEvents();
+            LetEventsThrough(sinceEvents, i == last);
             if (AbortRequested) {
                 break;
             }

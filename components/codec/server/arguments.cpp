@@ -9,8 +9,6 @@ namespace quarvo::imagecodec {
 
 namespace {
 
-constexpr int64_t kChannels = 4;
-
 bool isHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -33,10 +31,27 @@ bool isWellFormedUtf16(const OLECHAR* text, size_t length) {
 }
 
 size_t byteCount(const codec::Image& image) {
-    return static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * kChannels;
+    return static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * kImageChannels;
 }
 
+class ArrayStore final : public codec::FrameStore {
+  public:
+    void* make(int32_t width, int32_t height, uint8_t*& pixels) override {
+        SAFEARRAY* array = comserver::createByteArray(kImageChannels, width, height);
+        pixels = array != nullptr ? static_cast<uint8_t*>(array->pvData) : nullptr;
+        return array;
+    }
+    void release(void* buffer) noexcept override {
+        SafeArrayDestroy(static_cast<SAFEARRAY*>(buffer));
+    }
+};
+
 }  // namespace
+
+codec::FrameStore& arrayStore() {
+    static auto* store = new ArrayStore;  // never destroyed, see the declaration
+    return *store;
+}
 
 std::optional<std::string> pathFromBstr(BSTR path) {
     const size_t length = SysStringLen(path);
@@ -47,24 +62,21 @@ std::optional<std::string> pathFromBstr(BSTR path) {
     return com::toUtf8(path);
 }
 
-std::optional<codec::Image> imageFromArray(SAFEARRAY* array) {
+std::optional<codec::ImageView> viewOfArray(SAFEARRAY* array) {
     const auto view = comserver::readByteArray(array);
-    // The cap check comes before the copy, so no oversized block is ever allocated.
-    if (!view || view->channels != kChannels || !codec::fitsPixelCap(view->width, view->height)) {
+    if (!view || view->channels != kImageChannels ||
+        !codec::fitsPixelCap(view->width, view->height)) {
         return std::nullopt;
     }
-    codec::Image image;
-    image.width = static_cast<int32_t>(view->width);
-    image.height = static_cast<int32_t>(view->height);
-    image.bgra.assign(view->data, view->data + byteCount(image));
-    return image;
+    return codec::ImageView(static_cast<int32_t>(view->width), static_cast<int32_t>(view->height),
+                            view->data);
 }
 
 SAFEARRAY* arrayFromImage(const codec::Image& image) {
     if (!image.valid()) {
         return nullptr;
     }
-    SAFEARRAY* array = comserver::createByteArray(kChannels, image.width, image.height);
+    SAFEARRAY* array = comserver::createByteArray(kImageChannels, image.width, image.height);
     if (array != nullptr) {
         std::memcpy(array->pvData, image.bgra.data(), byteCount(image));
     }

@@ -115,7 +115,12 @@ HRESULT ImageCodec::LoadFrame(BSTR path, LONG index, SAFEARRAY** image, VARIANT_
     *success = VARIANT_FALSE;
     return guarded([&] {
         const auto file = pathFromBstr(path);
-        return deliver(file ? codec_.loadFrame(*file, index) : std::nullopt, image, success);
+        // The frame comes in a new array, often filled on the codec's worker thread already.
+        SAFEARRAY* array =
+            file ? static_cast<SAFEARRAY*>(codec_.takeFrame(*file, index, arrayStore())) : nullptr;
+        comserver::storeOutArray(image, array);
+        *success = toVariantBool(array != nullptr);
+        return S_OK;
     });
 }
 
@@ -139,7 +144,7 @@ HRESULT ImageCodec::save(codec::Format format, SAFEARRAY** image, BSTR path,
     *success = VARIANT_FALSE;
     return guarded([&] {
         const auto file = pathFromBstr(path);
-        const auto pixels = image != nullptr ? imageFromArray(*image) : std::nullopt;
+        const auto pixels = image != nullptr ? viewOfArray(*image) : std::nullopt;
         *success = toVariantBool(file && pixels && codec_.save(format, *pixels, *file));
         return S_OK;
     });

@@ -3,6 +3,7 @@
 
 #include "dib.h"
 #include "formats.h"
+#include "pixel_rows.h"
 
 namespace codec {
 namespace {
@@ -185,11 +186,11 @@ size_t dibRowBytes(int32_t width) {
     return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
 }
 
-size_t dibBitsBytes(const Image& image) {
+size_t dibBitsBytes(const ImageView& image) {
     return dibRowBytes(image.width) * static_cast<size_t>(image.height);
 }
 
-void writeDibHeader(ByteWriter& out, const Image& image) {
+void writeDibHeader(ByteWriter& out, const ImageView& image) {
     out.le32(kDibHeaderSize);
     out.le32(static_cast<uint32_t>(image.width));
     out.le32(static_cast<uint32_t>(image.height));
@@ -203,17 +204,14 @@ void writeDibHeader(ByteWriter& out, const Image& image) {
     out.le32(0);  // important colours
 }
 
-void writeDibBits(ByteWriter& out, const Image& image) {
+void writeDibBits(ByteWriter& out, const ImageView& image) {
     const size_t rowBytes = dibRowBytes(image.width);
     std::vector<uint8_t>& bytes = out.bytes();
     const size_t start = bytes.size();
     bytes.resize(start + rowBytes * static_cast<size_t>(image.height));  // padding stays 0
     for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* row = image.rowFromBottom(y);
-        uint8_t* target = bytes.data() + start + rowBytes * static_cast<size_t>(y);
-        for (int32_t x = 0; x < image.width; ++x) {
-            std::memcpy(target + 3 * static_cast<size_t>(x), row + 4 * static_cast<size_t>(x), 3);
-        }
+        packRowBgr(image.rowFromBottom(y), image.width,
+                   bytes.data() + start + rowBytes * static_cast<size_t>(y));
     }
 }
 
@@ -221,7 +219,7 @@ bool looksLikeBmp(const Bytes& bytes) {
     return bytes.size() >= 26 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
-std::optional<Bytes> encodeBmp(const Image& image) {
+std::optional<Bytes> encodeBmp(const ImageView& image) {
     ByteWriter out;
     const size_t total = 14 + kDibHeaderSize + dibBitsBytes(image);
     out.bytes().reserve(total);

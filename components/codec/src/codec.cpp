@@ -8,7 +8,7 @@
 
 namespace codec {
 
-std::optional<std::vector<uint8_t>> encode(Format format, const Image& image,
+std::optional<std::vector<uint8_t>> encode(Format format, const ImageView& image,
                                            const WriterSettings& settings) {
     if (!image.valid()) {
         return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<std::vector<uint8_t>> encode(Format format, const Image& image,
     return std::nullopt;
 }
 
-bool save(Format format, const Image& image, const std::string& path,
+bool save(Format format, const ImageView& image, const std::string& path,
           const WriterSettings& settings) {
     const auto bytes = encode(format, image, settings);
     return bytes.has_value() && writeFileAtomically(path, *bytes);

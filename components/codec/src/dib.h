@@ -14,10 +14,10 @@ inline constexpr uint32_t kDibHeaderSize = 40;
 // Bytes of one 24-bit row padded to a multiple of 4.
 size_t dibRowBytes(int32_t width);
 // Bytes of the 24-bit pixel rows.
-size_t dibBitsBytes(const Image& image);
+size_t dibBitsBytes(const ImageView& image);
 // BITMAPINFOHEADER for a 24-bit bottom-up bitmap of the image, uncompressed, 96 dpi.
-void writeDibHeader(ByteWriter& out, const Image& image);
+void writeDibHeader(ByteWriter& out, const ImageView& image);
 // The image's rows bottom-up as blue, green, red, each row padded to 4 bytes.
-void writeDibBits(ByteWriter& out, const Image& image);
+void writeDibBits(ByteWriter& out, const ImageView& image);
 
 }  // namespace codec

@@ -60,10 +60,11 @@ std::string folderOf(const std::string& path) {
 // through the process umask, as for any newly created file.
 int createTemporary(const std::string& path, std::string& temporary) {
     static std::atomic<uint32_t> counter{0};
-    std::random_device random;
+    // Drawn once: a random source opened for every file costs more than the file's name.
+    static const uint32_t processPart = std::random_device()();
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x%04x", random(), counter++ & 0xFFFFu);
+        std::snprintf(suffix, sizeof suffix, ".%08x%04x", processPart, counter++ & 0xFFFFu);
         temporary = folderOf(path) + "/.codec-tmp" + suffix;
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {

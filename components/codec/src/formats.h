@@ -23,20 +23,21 @@ inline bool fitsFileCapacity(uint64_t needed, uint64_t available, uint64_t expan
 
 // Writers take a valid image and write its colours opaque (the fourth byte is dropped);
 // empty when the format cannot hold the image.
-std::optional<Bytes> encodeBmp(const Image& image);
-std::optional<Bytes> encodeTga(const Image& image);
-std::optional<Bytes> encodePcx(const Image& image);
-std::optional<Bytes> encodeSunRaster(const Image& image);
-std::optional<Bytes> encodeWmf(const Image& image);
-std::optional<Bytes> encodeEmf(const Image& image);
-std::optional<Bytes> encodePng(const Image& image);
-// The PNG writer with its rows compressed in `blocks` blocks, each on its own thread (at most
-// one block per row); the pixels read back are the same for every block count.
-std::optional<Bytes> encodePngInBlocks(const Image& image, size_t blocks);
-std::optional<Bytes> encodeJpeg(const Image& image, int32_t quality);
-std::optional<Bytes> encodeTiff(const Image& image, bool compressed);
-std::optional<Bytes> encodeJ2k(const Image& image, int32_t quality);
-std::optional<Bytes> encodeGif(const Image& image);
+std::optional<Bytes> encodeBmp(const ImageView& image);
+std::optional<Bytes> encodeTga(const ImageView& image);
+std::optional<Bytes> encodePcx(const ImageView& image);
+std::optional<Bytes> encodeSunRaster(const ImageView& image);
+std::optional<Bytes> encodeWmf(const ImageView& image);
+std::optional<Bytes> encodeEmf(const ImageView& image);
+std::optional<Bytes> encodePng(const ImageView& image);
+// The PNG writer with its rows compressed in `blocks` blocks (at most one block per row),
+// shared between the caller and the block workers; the pixels read back are the same for
+// every block count.
+std::optional<Bytes> encodePngInBlocks(const ImageView& image, size_t blocks);
+std::optional<Bytes> encodeJpeg(const ImageView& image, int32_t quality);
+std::optional<Bytes> encodeTiff(const ImageView& image, bool compressed);
+std::optional<Bytes> encodeJ2k(const ImageView& image, int32_t quality);
+std::optional<Bytes> encodeGif(const ImageView& image);
 
 // Readers: empty when the bytes are not a readable file of the format or the image is
 // larger than the pixel cap. Images without alpha come out opaque.

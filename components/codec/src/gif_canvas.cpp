@@ -142,16 +142,20 @@ void drawFrame(const GifFile& file, size_t index, Canvas& canvas) {
     }
 }
 
+void copyBottomUp(const std::vector<Pixel>& pixels, int32_t width, int32_t height, uint8_t* out) {
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(out + static_cast<size_t>(height - 1 - y) * rowBytes,
+                    pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), rowBytes);
+    }
+}
+
 Image toImage(const Canvas& canvas) {
     Image image;
     image.width = canvas.width;
     image.height = canvas.height;
-    const size_t rowBytes = static_cast<size_t>(canvas.width) * 4;
-    image.bgra.resize(rowBytes * static_cast<size_t>(canvas.height));
-    for (int32_t y = 0; y < canvas.height; ++y) {
-        std::memcpy(image.bgra.data() + static_cast<size_t>(canvas.height - 1 - y) * rowBytes,
-                    canvas.pixels.data() + static_cast<size_t>(y) * canvas.width, rowBytes);
-    }
+    image.bgra.resize(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height) * 4);
+    copyBottomUp(canvas.pixels, canvas.width, canvas.height, image.bgra.data());
     return image;
 }
 

@@ -28,6 +28,9 @@ struct Canvas {
 // skipped, rows the data does not reach left as they were.
 void drawFrame(const GifFile& file, size_t index, Canvas& canvas);
 
+// Copies pixels (width x height, top row first) to out as bottom-up rows of 4 bytes a pixel.
+void copyBottomUp(const std::vector<Pixel>& pixels, int32_t width, int32_t height, uint8_t* out);
+
 // The canvas as an Image (bottom-up rows).
 Image toImage(const Canvas& canvas);
 
@@ -41,6 +44,8 @@ class GifAnimator {
     // Makes the canvas show frame index. False when the index does not exist.
     bool seek(size_t index);
     const Canvas& canvas() const { return canvas_; }
+    // Frame the canvas shows; -1 before the first seek.
+    int64_t current() const { return current_; }
     const GifFile& file() const { return *file_; }
     // Frames decoded so far, a measure of the work seeking has cost.
     size_t framesDrawn() const { return framesDrawn_; }

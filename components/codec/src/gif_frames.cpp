@@ -1,5 +1,8 @@
 #include "codec/gif_frames.h"
 
+#include <system_error>
+#include <utility>
+
 #include "file_io.h"
 #include "gif_canvas.h"
 #include "gif_file.h"
@@ -17,6 +20,16 @@ std::shared_ptr<const GifFile> parseShared(std::vector<uint8_t> bytes) {
 
 // The animator keeps only what it needs for one decode.
 constexpr size_t kNoCheckpoints = 0;
+
+// The pixels in a new buffer of the store; null when none is made.
+void* copyInto(FrameStore& store, const std::vector<Pixel>& pixels, int32_t width, int32_t height) {
+    uint8_t* out = nullptr;
+    void* buffer = store.make(width, height, out);
+    if (buffer != nullptr) {
+        copyBottomUp(pixels, width, height, out);
+    }
+    return buffer;
+}
 
 }  // namespace
 
@@ -41,15 +54,48 @@ struct GifFrameCache::Entry {
     std::string path;
     FileStamp stamp;
     std::unique_ptr<GifAnimator> animator;  // null: the file is not a readable GIF
+    int64_t served = -1;                    // frame handed out last
+    std::vector<Pixel> kept;                // a frame saved before the worker moved on
+    int64_t keptIndex = -1;                 // that frame, -1 none
+    void* prepared = nullptr;               // frame read ahead into a buffer, not taken yet
+    FrameStore* preparedStore = nullptr;    // the buffer's store
+    size_t preparedIndex = 0;
+
+    Entry() = default;
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    ~Entry() { dropPrepared(); }
+    void dropPrepared() noexcept {
+        if (prepared != nullptr) {
+            preparedStore->release(prepared);
+            prepared = nullptr;
+        }
+    }
 };
 
 GifFrameCache::GifFrameCache(size_t checkpointBudget) : checkpointBudget_(checkpointBudget) {}
 
-GifFrameCache::~GifFrameCache() = default;
+GifFrameCache::~GifFrameCache() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        ahead_.reset();
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
 
 void GifFrameCache::clear() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    settleWorker(lock);
     entry_.reset();
+}
+
+void GifFrameCache::settleWorker(std::unique_lock<std::mutex>& lock) {
+    ahead_.reset();
+    idle_.wait(lock, [this] { return !decoding_; });
 }
 
 GifFrameCache::Entry* GifFrameCache::entryFor(const std::string& path) {
@@ -75,12 +121,14 @@ GifFrameCache::Entry* GifFrameCache::entryFor(const std::string& path) {
 }
 
 size_t GifFrameCache::framesDecoded() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !decoding_ && !ahead_; });
     return entry_ && entry_->animator ? entry_->animator->framesDrawn() : 0;
 }
 
 int32_t GifFrameCache::frameCount(const std::string& path) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    settleWorker(lock);
     const Entry* entry = entryFor(path);
     if (entry == nullptr || !entry->animator) {
         return 0;
@@ -89,13 +137,106 @@ int32_t GifFrameCache::frameCount(const std::string& path) {
 }
 
 std::optional<Image> GifFrameCache::loadFrame(const std::string& path, int32_t index) {
-    std::lock_guard lock(mutex_);
+    const std::unique_ptr<Image> image(static_cast<Image*>(takeFrame(path, index, imageStore())));
+    return image ? std::optional<Image>(std::move(*image)) : std::nullopt;
+}
+
+void* GifFrameCache::takeFrame(const std::string& path, int32_t index, FrameStore& store) {
+    std::unique_lock lock(mutex_);
+    settleWorker(lock);
     Entry* entry = entryFor(path);
-    if (entry == nullptr || !entry->animator || index < 0 ||
-        !entry->animator->seek(static_cast<size_t>(index))) {
-        return std::nullopt;
+    if (entry == nullptr || !entry->animator || index < 0) {
+        return nullptr;
     }
-    return toImage(entry->animator->canvas());
+    const auto frame = static_cast<size_t>(index);
+    void* buffer = nullptr;
+    if (entry->prepared != nullptr && entry->preparedStore == &store &&
+        entry->preparedIndex == frame) {
+        buffer = std::exchange(entry->prepared, nullptr);
+    } else {
+        entry->dropPrepared();
+        try {
+            buffer = copyFrom(*entry, frame, store);
+        } catch (...) {
+            entry_.reset();  // a canvas left half drawn is not to be trusted
+            throw;
+        }
+    }
+    if (buffer != nullptr) {
+        readAheadAfter(*entry, frame, store);
+    }
+    return buffer;
+}
+
+void* GifFrameCache::copyFrom(Entry& entry, size_t index, FrameStore& store) {
+    GifAnimator& animator = *entry.animator;
+    const auto wanted = static_cast<int64_t>(index);
+    const bool kept = entry.keptIndex == wanted && animator.current() != wanted;
+    if (!kept && !animator.seek(index)) {
+        return nullptr;
+    }
+    const Canvas& canvas = animator.canvas();
+    return copyInto(store, kept ? entry.kept : canvas.pixels, canvas.width, canvas.height);
+}
+
+void GifFrameCache::readAheadAfter(Entry& entry, size_t index, FrameStore& store) {
+    const bool inOrder = entry.served >= 0 && static_cast<int64_t>(index) == entry.served + 1;
+    entry.served = static_cast<int64_t>(index);
+    if (!inOrder || index + 1 >= entry.animator->file().frames.size()) {
+        return;
+    }
+    if (!worker_.joinable()) {
+        try {
+            worker_ = std::thread(&GifFrameCache::runWorker, this);
+        } catch (const std::system_error&) {
+            return;  // no thread to be had: every frame is decoded when it is asked for
+        }
+    }
+    ahead_ = index + 1;
+    aheadStore_ = &store;
+    wake_.notify_one();
+}
+
+// The worker saves the frame last served, so that asking for it again costs nothing, moves
+// the canvas on and puts the new frame into a buffer for the call that will take it. It
+// alone touches the entry while decoding_ is set.
+void GifFrameCache::runWorker() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || ahead_.has_value(); });
+        if (stopping_) {
+            return;
+        }
+        const size_t index = *ahead_;
+        ahead_.reset();
+        FrameStore& store = *aheadStore_;
+        decoding_ = true;
+        Entry& entry = *entry_;
+        lock.unlock();
+        bool decoded = false;
+        void* prepared = nullptr;
+        try {
+            entry.kept = entry.animator->canvas().pixels;
+            entry.keptIndex = entry.animator->current();
+            decoded = entry.animator->seek(index);
+            const Canvas& canvas = entry.animator->canvas();
+            prepared =
+                decoded ? copyInto(store, canvas.pixels, canvas.width, canvas.height) : nullptr;
+        } catch (const std::exception&) {
+            // Out of memory: without a frame the entry is dropped below and read again when
+            // next asked for; without a buffer the frame is copied when it is asked for.
+        }
+        lock.lock();
+        decoding_ = false;
+        if (!decoded) {
+            entry_.reset();
+        } else if (prepared != nullptr) {
+            entry.prepared = prepared;
+            entry.preparedStore = &store;
+            entry.preparedIndex = index;
+        }
+        idle_.notify_all();
+    }
 }
 
 }  // namespace codec

@@ -22,7 +22,7 @@ int paletteSizeFor(size_t colours) {
 
 }  // namespace
 
-std::optional<Bytes> encodeGif(const Image& image) {
+std::optional<Bytes> encodeGif(const ImageView& image) {
     if (image.width > 0xFFFF || image.height > 0xFFFF) {
         return std::nullopt;
     }

@@ -12,6 +12,10 @@ bool Image::valid() const {
            bgra.size() == static_cast<size_t>(int64_t{width} * height * 4);
 }
 
+bool ImageView::valid() const {
+    return bgra != nullptr && fitsPixelCap(width, height);
+}
+
 const uint8_t* Image::rowFromBottom(int32_t y) const {
     return bgra.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
 }

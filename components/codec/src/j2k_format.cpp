@@ -98,7 +98,7 @@ StreamHandle memoryStream(MemoryStream& memory, bool input) {
     return stream;
 }
 
-ImageHandle rgbImage(const Image& image) {
+ImageHandle rgbImage(const ImageView& image) {
     opj_image_cmptparm_t parameters[3]{};
     for (auto& component : parameters) {
         component.dx = 1;
@@ -129,7 +129,7 @@ ImageHandle rgbImage(const Image& image) {
 
 // Quality 100 is lossless; below that, the compression ratio grows as quality falls
 // (90 gives about 6:1, 75 about 13:1, 1 gives 50:1).
-void setQuality(opj_cparameters_t& parameters, int32_t quality, const Image& image) {
+void setQuality(opj_cparameters_t& parameters, int32_t quality, const ImageView& image) {
     quality = std::clamp(quality, 1, 100);
     parameters.tcp_numlayers = 1;
     parameters.cp_disto_alloc = 1;
@@ -211,7 +211,7 @@ bool looksLikeJ2k(const Bytes& bytes) {
            startsWith(bytes, kCodestreamSignature, sizeof kCodestreamSignature);
 }
 
-std::optional<Bytes> encodeJ2k(const Image& image, int32_t quality) {
+std::optional<Bytes> encodeJ2k(const ImageView& image, int32_t quality) {
     Bytes out;
     MemoryStream memory{&out, nullptr, 0};
     opj_cparameters_t parameters;

@@ -51,7 +51,7 @@ bool looksLikeJpeg(const Bytes& bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-std::optional<Bytes> encodeJpeg(const Image& image, int32_t quality) {
+std::optional<Bytes> encodeJpeg(const ImageView& image, int32_t quality) {
     jpeg_compress_struct info{};
     QuietErrors errors{};
     unsigned char* buffer = nullptr;

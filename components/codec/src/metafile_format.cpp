@@ -27,7 +27,7 @@ constexpr uint32_t kStretchDiBitsFixedBytes = 80;
 constexpr int32_t kReferenceWidthPixels = 1920;
 constexpr int32_t kReferenceHeightPixels = 1080;
 
-void writePlaceableHeader(ByteWriter& out, const Image& image) {
+void writePlaceableHeader(ByteWriter& out, const ImageView& image) {
     const uint32_t words[] = {kPlaceableKey & 0xFFFF,
                               kPlaceableKey >> 16,
                               0,
@@ -56,7 +56,7 @@ void writeWmfRecord(ByteWriter& out, uint32_t function, std::initializer_list<ui
 
 }  // namespace
 
-std::optional<Bytes> encodeWmf(const Image& image) {
+std::optional<Bytes> encodeWmf(const ImageView& image) {
     if (image.width > 0x7FFF || image.height > 0x7FFF) {
         return std::nullopt;  // coordinates are signed 16-bit
     }
@@ -93,7 +93,7 @@ std::optional<Bytes> encodeWmf(const Image& image) {
     return out.take();
 }
 
-std::optional<Bytes> encodeEmf(const Image& image) {
+std::optional<Bytes> encodeEmf(const ImageView& image) {
     const auto w = static_cast<uint32_t>(image.width);
     const auto h = static_cast<uint32_t>(image.height);
     const size_t bitsBytes = dibBitsBytes(image);

@@ -11,7 +11,7 @@ constexpr size_t kMaxColours = 256;
 constexpr int kBinBits = 5;
 constexpr size_t kBins = size_t{1} << (3 * kBinBits);
 
-uint32_t rgbAt(const Image& image, int32_t x, int32_t y) {
+uint32_t rgbAt(const ImageView& image, int32_t x, int32_t y) {
     const uint8_t* p = image.rowFromTop(y) + 4 * x;
     return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
 }
@@ -25,7 +25,7 @@ int channel(uint32_t rgb, int c) {
 }
 
 // Exact palette; empty when there are more than 256 colours.
-IndexedImage exactPalette(const Image& image) {
+IndexedImage exactPalette(const ImageView& image) {
     IndexedImage out;
     std::unordered_map<uint32_t, uint8_t> slots;
     out.indices.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
@@ -147,7 +147,7 @@ uint8_t nearest(const std::vector<uint32_t>& palette, uint32_t rgb) {
     return static_cast<uint8_t>(best);
 }
 
-IndexedImage quantise(const Image& image) {
+IndexedImage quantise(const ImageView& image) {
     std::vector<Bin> bins(kBins);
     for (int32_t y = 0; y < image.height; ++y) {
         for (int32_t x = 0; x < image.width; ++x) {
@@ -188,7 +188,7 @@ IndexedImage quantise(const Image& image) {
 
 }  // namespace
 
-IndexedImage toIndexed(const Image& image) {
+IndexedImage toIndexed(const ImageView& image) {
     IndexedImage exact = exactPalette(image);
     return exact.palette.empty() ? quantise(image) : exact;
 }

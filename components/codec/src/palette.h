@@ -15,6 +15,6 @@ struct IndexedImage {
 
 // The image's own colours when it has at most 256 (exact); else a median-cut palette of
 // 256 colours with every pixel mapped to the nearest one.
-IndexedImage toIndexed(const Image& image);
+IndexedImage toIndexed(const ImageView& image);
 
 }  // namespace codec

@@ -60,7 +60,7 @@ bool looksLikePcx(const Bytes& bytes) {
            bytes[2] <= 1;
 }
 
-std::optional<Bytes> encodePcx(const Image& image) {
+std::optional<Bytes> encodePcx(const ImageView& image) {
     // Bytes per line are even and stored in 16 bits: at most 65534 pixels a line.
     if (image.width > kMaxPcxWidth || image.height > 0xFFFF) {
         return std::nullopt;

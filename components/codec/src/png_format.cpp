@@ -8,7 +8,9 @@
 #include <iterator>
 #include <thread>
 
+#include "block_workers.h"
 #include "formats.h"
+#include "pixel_rows.h"
 
 namespace codec {
 namespace {
@@ -54,14 +56,15 @@ bool prepareRead(png_structp png, png_infop info) {
 
 // The rows are filtered with the Sub filter (each byte minus the same byte of the pixel to
 // its left), which keeps every row independent of the others, and compressed in blocks of
-// rows on several threads. Each block is a raw deflate run that ends on a byte boundary with
-// a sync flush (the last one ends the stream); joined behind a zlib header and followed by
-// the Adler-32 of all rows, combined from the blocks' own, they form one zlib stream.
+// rows on several threads (the caller and the shared block workers). Each block is a raw
+// deflate run that ends on a byte boundary with a sync flush (the last one ends the stream);
+// joined behind a zlib header and followed by the Adler-32 of all rows, combined from the
+// blocks' own, they form one zlib stream.
 constexpr int kDeflateLevel = 2;
 constexpr uint8_t kFilterSub = 1;
-// Fewer rows than this per block cost more in thread start and compression than they save.
+// Fewer rows than this per block cost more in hand-over and compression than they save.
 constexpr size_t kMinRowsPerBlock = 32;
-// Past four blocks the threads' start and end on the calling thread eat what they save.
+// Past four blocks the hand-over to the workers eats what they save.
 constexpr size_t kMaxBlocks = 4;
 
 struct DeflatedRows {
@@ -72,22 +75,12 @@ struct DeflatedRows {
 };
 
 // Row y (from the top) as its filter type byte and Sub-filtered R, G, B bytes.
-void filterRowSub(const Image& image, int32_t y, uint8_t* out) {
-    const uint8_t* row = image.rowFromTop(y);
+void filterRowSub(const ImageView& image, int32_t y, uint8_t* out) {
     out[0] = kFilterSub;
-    uint8_t left[3] = {0, 0, 0};
-    for (int32_t x = 0; x < image.width; ++x) {
-        const uint8_t* pixel = row + 4 * static_cast<size_t>(x);
-        uint8_t* target = out + 1 + 3 * static_cast<size_t>(x);
-        const uint8_t rgb[3] = {pixel[2], pixel[1], pixel[0]};
-        for (size_t c = 0; c < 3; ++c) {
-            target[c] = static_cast<uint8_t>(rgb[c] - left[c]);
-            left[c] = rgb[c];
-        }
-    }
+    filterRowSubRgb(image.rowFromTop(y), image.width, out + 1);
 }
 
-DeflatedRows deflateRowsOrThrow(const Image& image, int32_t first, int32_t end, bool last) {
+DeflatedRows deflateRowsOrThrow(const ImageView& image, int32_t first, int32_t end, bool last) {
     const size_t lineBytes = 1 + 3 * static_cast<size_t>(image.width);
     DeflatedRows block;
     Bytes raw(lineBytes * static_cast<size_t>(end - first));
@@ -115,7 +108,7 @@ DeflatedRows deflateRowsOrThrow(const Image& image, int32_t first, int32_t end, 
 }
 
 // Runs on a worker thread too, where nothing may be thrown: a failure leaves done false.
-DeflatedRows deflateRows(const Image& image, int32_t first, int32_t end, bool last) noexcept {
+DeflatedRows deflateRows(const ImageView& image, int32_t first, int32_t end, bool last) noexcept {
     try {
         return deflateRowsOrThrow(image, first, end, last);
     } catch (const std::exception&) {
@@ -150,14 +143,14 @@ size_t openChunk(Bytes& out, const char (&type)[5]) {
 }
 
 // One block per core, at most kMaxBlocks, and none under kMinRowsPerBlock rows.
-size_t pngBlockCount(const Image& image) {
+size_t pngBlockCount(const ImageView& image) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t byRows = static_cast<size_t>(image.height) / kMinRowsPerBlock;
     return std::max<size_t>(1, std::min({cores, kMaxBlocks, byRows}));
 }
 
 // The file: signature, header, the joined blocks as one zlib stream in one IDAT chunk, end.
-std::optional<Bytes> joinPng(const Image& image, const std::vector<DeflatedRows>& parts) {
+std::optional<Bytes> joinPng(const ImageView& image, const std::vector<DeflatedRows>& parts) {
     size_t streamBytes = 6;
     for (const DeflatedRows& part : parts) {
         if (!part.done) {
@@ -196,11 +189,11 @@ bool looksLikePng(const Bytes& bytes) {
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-std::optional<Bytes> encodePng(const Image& image) {
+std::optional<Bytes> encodePng(const ImageView& image) {
     return encodePngInBlocks(image, pngBlockCount(image));
 }
 
-std::optional<Bytes> encodePngInBlocks(const Image& image, size_t blocks) {
+std::optional<Bytes> encodePngInBlocks(const ImageView& image, size_t blocks) {
     if (!image.valid() || blocks == 0) {
         return std::nullopt;
     }
@@ -212,17 +205,7 @@ std::optional<Bytes> encodePngInBlocks(const Image& image, size_t blocks) {
         const auto end = static_cast<int32_t>(rows * (i + 1) / count);
         parts[i] = deflateRows(image, first, end, i + 1 == count);
     };
-    {
-        std::vector<std::jthread> workers;
-        for (size_t i = 1; i < count; ++i) {
-            try {
-                workers.emplace_back(run, i);
-            } catch (const std::exception&) {
-                run(i);  // no thread to be had: the block is done here
-            }
-        }
-        run(0);
-    }
+    BlockWorkers::shared().run(count, run);
     return joinPng(image, parts);
 }
 

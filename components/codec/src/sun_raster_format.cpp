@@ -54,7 +54,7 @@ bool looksLikeSunRaster(const Bytes& bytes) {
     return in.be32(0) == kMagic;
 }
 
-std::optional<Bytes> encodeSunRaster(const Image& image) {
+std::optional<Bytes> encodeSunRaster(const ImageView& image) {
     const size_t rowBytes = (static_cast<size_t>(image.width) * 3 + 1) & ~size_t{1};
     ByteWriter out;
     out.be32(kMagic);

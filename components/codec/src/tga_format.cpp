@@ -94,7 +94,7 @@ bool readPixels(ByteReader& in, size_t& at, const TgaHeader& h, std::vector<uint
 
 }  // namespace
 
-std::optional<Bytes> encodeTga(const Image& image) {
+std::optional<Bytes> encodeTga(const ImageView& image) {
     if (image.width > 0xFFFF || image.height > 0xFFFF) {
         return std::nullopt;
     }

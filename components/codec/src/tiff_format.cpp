@@ -93,7 +93,7 @@ TiffHandle openMemory(MemoryFile& file, const char* mode) {
     return TiffHandle(tiff);
 }
 
-bool writeTags(TIFF* tiff, const Image& image, bool compressed) {
+bool writeTags(TIFF* tiff, const ImageView& image, bool compressed) {
     const auto w = static_cast<uint32_t>(image.width);
     const auto h = static_cast<uint32_t>(image.height);
     return TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w) &&
@@ -119,7 +119,7 @@ bool looksLikeTiff(const Bytes& bytes) {
             (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 43));
 }
 
-std::optional<Bytes> encodeTiff(const Image& image, bool compressed) {
+std::optional<Bytes> encodeTiff(const ImageView& image, bool compressed) {
     Bytes out;
     {
         MemoryFile file{&out, nullptr, 0};

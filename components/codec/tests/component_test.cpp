@@ -215,6 +215,18 @@ TEST_F(CodecComponent, LoadFrameGivesTheCoalescedFrameOfAGif) {
     EXPECT_EQ(frame2.width, 320);
     EXPECT_EQ(frame2.height, 240);
     EXPECT_EQ(codec::testing::compareOverBlack(frame2, reference[2]).pixels, 0);
+
+    // In order, as a conversion asks for them: from the third on, the frames come in arrays
+    // filled ahead on the codec's worker thread; the one read ahead after the last frame
+    // asked for is still waiting when the object goes.
+    for (size_t i = 0; i + 1 < reference.size(); ++i) {
+        ArraySlot inOrder;
+        ASSERT_EQ(codec_->LoadFrame(file.get(), static_cast<LONG>(i), &inOrder.array, &ok), S_OK);
+        ASSERT_EQ(ok, VARIANT_TRUE) << i;
+        EXPECT_EQ(codec::testing::compareOverBlack(fromArray(inOrder.array), reference[i]).pixels,
+                  0)
+            << i;
+    }
 }
 
 TEST_F(CodecComponent, FrameCountOfGifsAndOfEverythingElse) {

@@ -2,10 +2,13 @@
 // files that ImageMagick and ffmpeg make at test time.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <random>
+#include <thread>
 
 #include "codec/gif_frames.h"
 #include "reference.h"
@@ -186,6 +189,83 @@ TEST_F(CodecGeneratedGifs, SequentialFramesCostOneDecodeEach) {
     EXPECT_LE(cache.framesDecoded(), 200u + 8u);
 }
 
+// After two frames asked in order the next one is decoded ahead; whatever is asked then, the
+// frames are right, the frame served last costs nothing again and the one read ahead
+// nothing more. (A read-ahead not yet started when the next call comes is dropped, so the
+// counts are upper bounds.)
+TEST_F(CodecGeneratedGifs, ReadAheadKeepsEveryAccessPatternRight) {
+    const auto path = make("ahead.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                         "testsrc2=size=64x48:rate=10:duration=4", "-y"});
+    const auto reference = testing::imageMagickFrames(path, true);
+    ASSERT_EQ(reference.size(), 40u);
+    struct Pattern {
+        const char* name;
+        std::vector<int32_t> after;  // frames asked after frames 0 to 9 in order
+        size_t decoded;              // most frames decoded in all, read-ahead included
+    };
+    const std::vector<Pattern> patterns = {
+        {"the same frame again", {9, 9}, 11},
+        {"on in order", {10, 11}, 13},
+        {"a step back", {8}, 12},  // from the checkpoint saved before frame 8
+        {"a jump ahead", {20, 21}, 23},
+        {"the last frame", {39, 39}, 40},
+    };
+    for (const Pattern& pattern : patterns) {
+        SCOPED_TRACE(pattern.name);
+        GifFrameCache cache;
+        std::vector<int32_t> order(10);
+        std::iota(order.begin(), order.end(), 0);
+        order.insert(order.end(), pattern.after.begin(), pattern.after.end());
+        for (const int32_t index : order) {
+            const auto frame = cache.loadFrame(path, index);
+            ASSERT_TRUE(frame.has_value()) << index;
+            EXPECT_EQ(testing::compareOverBlack(*frame, reference[size_t(index)]).pixels, 0)
+                << "frame " << index;
+        }
+        EXPECT_LE(cache.framesDecoded(), pattern.decoded);
+    }
+    GifFrameCache cache;
+    ASSERT_TRUE(cache.loadFrame(path, 0).has_value());
+    EXPECT_EQ(cache.framesDecoded(), 1u);
+    ASSERT_TRUE(cache.loadFrame(path, 1).has_value());
+    EXPECT_EQ(cache.framesDecoded(), 3u);  // frame 2 read ahead
+}
+
+// Threads sharing one cache, some in order (so reading ahead) and some jumping, while the
+// caches of other threads are dropped right after a read-ahead began.
+TEST_F(CodecGeneratedGifs, ReadAheadIsSafeAcrossThreads) {
+    const auto path = make("threads.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                           "testsrc2=size=64x48:rate=10:duration=3", "-y"});
+    const auto reference = testing::imageMagickFrames(path, true);
+    ASSERT_EQ(reference.size(), 30u);
+    GifFrameCache shared;
+    std::atomic<int> wrong{0};
+    const auto readFrames = [&](GifFrameCache& cache, int32_t first, int32_t step) {
+        for (int32_t n = 0; n < 30; ++n) {
+            const int32_t index = (first + n * step) % 30;
+            const auto frame = cache.loadFrame(path, index);
+            if (!frame || testing::compareOverBlack(*frame, reference[size_t(index)]).pixels != 0) {
+                ++wrong;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] { readFrames(shared, 0, 1); });
+    threads.emplace_back([&] { readFrames(shared, 5, 1); });
+    threads.emplace_back([&] { readFrames(shared, 3, 7); });
+    threads.emplace_back([&] {
+        for (int round = 0; round < 20; ++round) {
+            GifFrameCache own;
+            own.loadFrame(path, 0);
+            own.loadFrame(path, 1);  // in order: frame 2 is being decoded when own goes
+        }
+    });
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(CodecGeneratedGifs, TruncatedFileKeepsItsCompleteFrames) {
     const auto path = make("whole.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
                                          "testsrc2=size=40x30:rate=5:duration=1", "-y"});
@@ -224,6 +304,18 @@ TEST_F(CodecGeneratedGifs, ChangedFileIsReadAgain) {
     const auto frame = cache.loadFrame(path, 2);
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(frame->bgra[1], 255);  // lime
+
+    // Changed while the frame after two asked in order is read ahead: the new file counts.
+    ASSERT_TRUE(cache.loadFrame(path, 0).has_value());
+    ASSERT_TRUE(cache.loadFrame(path, 1).has_value());
+    ASSERT_EQ(testing::runTool({"convert", "-size", "8x8", "xc:red", "xc:blue", "xc:yellow",
+                                "xc:white", "gif:" + path + ".new"}),
+              0);
+    std::filesystem::rename(path + ".new", path);
+    const auto changed = cache.loadFrame(path, 2);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->bgra[0], 0);  // yellow: no blue
+    EXPECT_EQ(changed->bgra[2], 255);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // the codec's readers against ImageMagick's decoding of files ImageMagick wrote.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "codec/codec.h"
 #include "formats.h"
@@ -117,6 +119,49 @@ TEST(CodecWriters, PngRowBlocksGiveThePixelsOfOneBlock) {
         EXPECT_EQ(testing::maxChannelError(image, *reference), 0) << blocks;
     }
     EXPECT_FALSE(encodePngInBlocks(image, 0).has_value());
+}
+
+// BMP and PNG rows are packed four pixels at a time and the rest one by one: every width
+// reads back.
+TEST(CodecWriters, BmpAndPngOfEveryNarrowWidthReadBack) {
+    TempDir dir;
+    for (const auto& [format, name] :
+         {std::pair{Format::Bmp, "narrow.bmp"}, std::pair{Format::Png, "narrow.png"}}) {
+        for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13}) {
+            const Image image = testing::testPattern(width, 3);
+            const std::string path = dir.file(name);
+            ASSERT_TRUE(save(format, image, path, {})) << name << width;
+            const auto reference = decodedByImageMagick(path);
+            ASSERT_TRUE(reference.has_value()) << name << width;
+            EXPECT_EQ(testing::maxChannelError(image, *reference), 0) << name << width;
+        }
+    }
+}
+
+// Writers on several threads at once share the block workers or do their blocks alone: each
+// file is the same as when it is written with nothing else going on.
+TEST(CodecWriters, PngWrittenOnSeveralThreadsAtOnceIsTheSame) {
+    std::vector<Image> images;
+    std::vector<Bytes> alone;
+    for (int32_t k = 0; k < 6; ++k) {
+        images.push_back(testing::testPattern(160 + 13 * k, 140 + 7 * k));
+        alone.push_back(encodePngInBlocks(images.back(), 4).value());
+    }
+    std::atomic<int> different{0};
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < images.size(); ++k) {
+        threads.emplace_back([&, k] {
+            for (int round = 0; round < 20; ++round) {
+                if (encodePngInBlocks(images[k], 4) != alone[k]) {
+                    ++different;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(different.load(), 0);
 }
 
 TEST(CodecWriters, TiffCompressionSettingChoosesTheCompression) {

@@ -27,12 +27,12 @@ struct WriterSettings {
 // The file bytes of image in the format; empty when the image is not valid or the format
 // cannot hold it (GIF, TGA: at most 65535 pixels a side; PCX: 65534 wide, 65535 high;
 // WMF: 32767).
-std::optional<std::vector<uint8_t>> encode(Format format, const Image& image,
+std::optional<std::vector<uint8_t>> encode(Format format, const ImageView& image,
                                            const WriterSettings& settings);
 
 // Writes the image to path through a temporary file in the same folder, so that a failure
 // leaves no file behind and does not touch an existing one. True when the file is written.
-bool save(Format format, const Image& image, const std::string& path,
+bool save(Format format, const ImageView& image, const std::string& path,
           const WriterSettings& settings);
 
 // Decodes a whole image file from memory, recognised by its content: BMP, GIF (its first
@@ -52,9 +52,14 @@ class Codec {
     std::optional<Image> loadFrame(const std::string& path, int32_t index) {
         return frames_.loadFrame(path, index);
     }
+    // The same frame in a buffer of the store, which the caller then owns; null when the
+    // frame cannot be had.
+    void* takeFrame(const std::string& path, int32_t index, FrameStore& store) {
+        return frames_.takeFrame(path, index, store);
+    }
     // Complete frames of a GIF file; 0 for anything that is not a readable GIF.
     int32_t frameCount(const std::string& path) { return frames_.frameCount(path); }
-    bool save(Format format, const Image& image, const std::string& path) const {
+    bool save(Format format, const ImageView& image, const std::string& path) const {
         return codec::save(format, image, path, settings_);
     }
     // Values outside 1 to 100 are clamped into it.

@@ -24,6 +24,29 @@ struct Image {
     const uint8_t* rowFromTop(int32_t y) const { return rowFromBottom(height - 1 - y); }
 };
 
+// Pixels held elsewhere (an Image or a caller's array), laid out as in Image: what the
+// writers read. Valid while the pixels it points at live and do not change.
+struct ImageView {
+    int32_t width = 0;
+    int32_t height = 0;
+    const uint8_t* bgra = nullptr;
+
+    ImageView() = default;
+    ImageView(int32_t w, int32_t h, const uint8_t* pixels) : width(w), height(h), bgra(pixels) {}
+    // The image's pixels (none when it is not valid); implicit, so writers take Images too.
+    ImageView(const Image& image)
+        : width(image.width),
+          height(image.height),
+          bgra(image.valid() ? image.bgra.data() : nullptr) {}
+
+    // Pixels present and a size within the pixel cap.
+    bool valid() const;
+    const uint8_t* rowFromBottom(int32_t y) const {
+        return bgra + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+    }
+    const uint8_t* rowFromTop(int32_t y) const { return rowFromBottom(height - 1 - y); }
+};
+
 // Stores a packed pixel (blue in the lowest byte) at p.
 inline void storePixel(uint8_t* p, uint32_t packed) {
     std::memcpy(p, &packed, 4);
