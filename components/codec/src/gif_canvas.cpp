@@ -16,6 +16,9 @@ namespace {
 
 using Palette = std::array<Pixel, 256>;
 
+// The most canvases a file keeps for seeking.
+constexpr size_t kMostCheckpoints = 16;
+
 Pixel packRgb(uint8_t r, uint8_t g, uint8_t b) {
     return kOpaqueBlack | (Pixel{r} << 16) | (Pixel{g} << 8) | Pixel{b};
 }
@@ -165,7 +168,10 @@ GifAnimator::GifAnimator(std::shared_ptr<const GifFile> file, size_t checkpointB
     canvas_.height = file_->screenHeight;
     const size_t canvasBytes =
         static_cast<size_t>(canvas_.width) * static_cast<size_t>(canvas_.height) * sizeof(Pixel);
-    const size_t affordable = std::max<size_t>(1, checkpointBudget / canvasBytes);
+    // Saved canvases are bounded in number as well as in bytes, so a long file takes no more
+    // memory than a short one; a seek then draws at most one spacing of frames.
+    const size_t affordable =
+        std::clamp<size_t>(checkpointBudget / canvasBytes, 1, kMostCheckpoints);
     // Every checkpoint costs a canvas copy while playing; at least 8 frames apart keeps
     // that small next to drawing the frames.
     spacing_ = std::max<size_t>(8, (file_->frames.size() + affordable - 1) / affordable);

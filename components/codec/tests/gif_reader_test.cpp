@@ -185,8 +185,9 @@ TEST_F(CodecGeneratedGifs, SequentialFramesCostOneDecodeEach) {
     EXPECT_EQ(cache.framesDecoded(), 200u);
     ASSERT_TRUE(cache.loadFrame(path, count - 1).has_value());  // the same frame again
     EXPECT_EQ(cache.framesDecoded(), 200u);
-    ASSERT_TRUE(cache.loadFrame(path, 100).has_value());  // back: from a checkpoint
-    EXPECT_LE(cache.framesDecoded(), 200u + 8u);
+    // Back: from a checkpoint; at most 16 are kept, so they lie ceil(200 / 16) = 13 apart.
+    ASSERT_TRUE(cache.loadFrame(path, 100).has_value());
+    EXPECT_LE(cache.framesDecoded(), 200u + 13u);
 }
 
 // After two frames asked in order the next one is decoded ahead; whatever is asked then, the
