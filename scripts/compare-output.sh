@@ -11,7 +11,7 @@ other=$(cd "${1:?usage: compare-output.sh OTHER_PROGRAM_FOLDER [BUILD_DIR]}" && 
 build=${2:-$root/build}
 cmake --build "$build" --target window_driver >/dev/null
 bin=$(cd "$build/bin" && pwd)
-data=$root/../shared/testdata/gif
+data=$root/tests/data/gif
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
