@@ -32,6 +32,12 @@ class ByteWriter {
     void zeros(size_t count) { bytes_.insert(bytes_.end(), count, 0); }
     void text(std::string_view value) { bytes_.insert(bytes_.end(), value.begin(), value.end()); }
     void raw(const uint8_t* data, size_t count) { bytes_.insert(bytes_.end(), data, data + count); }
+    // Appends count zero bytes and gives where they start, to be filled before the next write.
+    uint8_t* append(size_t count) {
+        const size_t start = bytes_.size();
+        bytes_.resize(start + count);
+        return bytes_.data() + start;
+    }
     // Overwrites 4 bytes at offset (a size known only once the rest is written).
     void patchLe32(size_t offset, uint32_t value) {
         for (int i = 0; i < 4; ++i) {

@@ -3,6 +3,7 @@
 
 #include "byte_io.h"
 #include "formats.h"
+#include "pixel_rows.h"
 
 namespace codec {
 namespace {
@@ -66,11 +67,7 @@ std::optional<Bytes> encodeSunRaster(const ImageView& image) {
     out.be32(0);              // no colour map
     out.be32(0);
     for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* row = image.rowFromTop(y);
-        for (int32_t x = 0; x < image.width; ++x) {
-            out.raw(row + 4 * x, 3);
-        }
-        out.zeros(rowBytes - static_cast<size_t>(image.width) * 3);
+        packRowBgr(image.rowFromTop(y), image.width, out.append(rowBytes));  // padding stays 0
     }
     return out.take();
 }

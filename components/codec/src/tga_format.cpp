@@ -3,6 +3,7 @@
 
 #include "byte_io.h"
 #include "formats.h"
+#include "pixel_rows.h"
 
 namespace codec {
 namespace {
@@ -110,10 +111,8 @@ std::optional<Bytes> encodeTga(const ImageView& image) {
     out.u8(24);
     out.u8(0);  // rows from the bottom, no alpha bits
     for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* row = image.rowFromBottom(y);
-        for (int32_t x = 0; x < image.width; ++x) {
-            out.raw(row + 4 * x, 3);
-        }
+        packRowBgr(image.rowFromBottom(y), image.width,
+                   out.append(3 * static_cast<size_t>(image.width)));
     }
     out.le32(0);  // extension area offset
     out.le32(0);  // developer directory offset

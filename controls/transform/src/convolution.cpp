@@ -426,8 +426,6 @@ bool wholeKernel(const ConvolutionKernel& kernel, float scale, WholeKernel& whol
     return findMultiplyHighRemembered(whole);
 }
 
-// Widens one stored row into 16-bit lanes with one repeated pixel on either side: slot 4 + j
-// holds byte j of the row.
 // The bytes from `first` on one lane at a time, then the repeated pixels on either side.
 void finishWideRow(const uint8_t* row, size_t rowBytes, size_t first, int16_t* out) {
     for (size_t j = first; j < rowBytes; ++j) {
@@ -439,6 +437,8 @@ void finishWideRow(const uint8_t* row, size_t rowBytes, size_t first, int16_t* o
     }
 }
 
+// Widens one stored row into 16-bit lanes with one repeated pixel on either side: slot 4 + j
+// holds byte j of the row.
 void widenRowToWords(const uint8_t* row, size_t rowBytes, int16_t* out) {
     size_t j = 0;
 #if defined(__SSE2__)
