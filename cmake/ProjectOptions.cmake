@@ -2,6 +2,7 @@
 option(QUARVO_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
 option(QUARVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUARVO_FUZZ "Build the libFuzzer targets (clang only; implies the sanitizers)" OFF)
+option(QUARVO_TSAN "Build with ThreadSanitizer (not together with the other sanitizers)" OFF)
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -38,6 +39,14 @@ if(QUARVO_SANITIZE)
         # the C++ library that runtime uses.
         add_link_options("$<$<LINK_LANGUAGE:C>:-fsanitize-link-c++-runtime;-lstdc++>")
     endif()
+endif()
+
+if(QUARVO_TSAN)
+    if(QUARVO_SANITIZE)
+        message(FATAL_ERROR "QUARVO_TSAN cannot be combined with QUARVO_SANITIZE or QUARVO_FUZZ")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()
 
 # Shared libraries are linked with every symbol resolved, except under clang's sanitizers,

@@ -93,9 +93,14 @@ void GifFrameCache::clear() {
     entry_.reset();
 }
 
+// Dropped before waiting, so as not to wait for a decoding not yet begun, and again once the
+// worker is idle: while this caller waited with the lock released, another may have taken its
+// frame and queued the next one, which the worker must not begin on an entry this caller is
+// about to drop or replace.
 void GifFrameCache::settleWorker(std::unique_lock<std::mutex>& lock) {
     ahead_.reset();
     idle_.wait(lock, [this] { return !decoding_; });
+    ahead_.reset();
 }
 
 GifFrameCache::Entry* GifFrameCache::entryFor(const std::string& path) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec/ImageCodecLib.hpp"
@@ -296,6 +298,53 @@ TEST_F(CodecComponent, FramesOutsideTheFileAreRefused) {
         EXPECT_EQ(ok, VARIANT_FALSE) << index;
         EXPECT_EQ(slot.array, nullptr) << "the caller's array is released, nothing put back";
     }
+}
+
+// One object called from three threads: one reads a GIF's frames in order, again and again,
+// so that the next frame is read ahead after nearly every call; one asks for the frame count
+// of a file that does not exist, which drops the cached file; one counts the frames of the
+// GIF itself. Every call gives its right answer.
+TEST_F(CodecComponent, OneObjectServesThreeThreadsAtOnce) {
+    const std::string path = dir_.file("threads.gif");
+    ASSERT_EQ(codec::testing::runTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                       "testsrc2=size=32x24:rate=10:duration=2", "-y", path}),
+              0);
+    const auto reference = codec::testing::imageMagickFrames(path, true);
+    ASSERT_EQ(reference.size(), 20u);
+    const Bstr file(path);
+    const Bstr missing(dir_.file("missing.gif"));
+    std::atomic<bool> reading{true};
+    std::atomic<int> wrong{0};
+    const auto countUntilRead = [&](const Bstr& counted, LONG expected) {
+        while (reading) {
+            LONG count = -1;
+            if (codec_->GetFrameCount(counted.get(), &count) != S_OK || count != expected) {
+                ++wrong;
+            }
+        }
+    };
+    std::thread reader([&] {
+        for (int round = 0; round < 200; ++round) {
+            for (LONG index = 0; index < 20; ++index) {
+                ArraySlot slot;
+                VARIANT_BOOL ok = VARIANT_FALSE;
+                if (codec_->LoadFrame(file.get(), index, &slot.array, &ok) != S_OK ||
+                    ok != VARIANT_TRUE ||
+                    codec::testing::compareOverBlack(fromArray(slot.array),
+                                                     reference[size_t(index)])
+                            .pixels != 0) {
+                    ++wrong;
+                }
+            }
+        }
+        reading = false;
+    });
+    std::thread dropper(countUntilRead, std::cref(missing), 0);
+    std::thread counter(countUntilRead, std::cref(file), 20);
+    reader.join();
+    dropper.join();
+    counter.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // A file cut short counts and decodes its complete frames only.

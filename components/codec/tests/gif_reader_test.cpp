@@ -267,6 +267,44 @@ TEST_F(CodecGeneratedGifs, ReadAheadIsSafeAcrossThreads) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// One thread reads the frames in order, again and again, so that a read-ahead is queued
+// after nearly every call, while another drops the cached file under it: by clear() and by
+// asking for a file that does not exist. Each drop must wait for the read-ahead, never leave
+// it a file that is gone, and the reader must still get every frame right.
+TEST_F(CodecGeneratedGifs, ReadAheadSurvivesTheFileDroppedByAnotherThread) {
+    const auto path = make("dropped.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                           "testsrc2=size=32x24:rate=10:duration=2", "-y"});
+    const auto reference = testing::imageMagickFrames(path, true);
+    ASSERT_EQ(reference.size(), 20u);
+    const std::string missing = dir_.file("missing.gif");
+    GifFrameCache shared;
+    std::atomic<bool> reading{true};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        for (int round = 0; round < 300; ++round) {
+            for (int32_t index = 0; index < 20; ++index) {
+                const auto frame = shared.loadFrame(path, index);
+                if (!frame ||
+                    testing::compareOverBlack(*frame, reference[size_t(index)]).pixels != 0) {
+                    ++wrong;
+                }
+            }
+        }
+        reading = false;
+    });
+    std::thread dropper([&] {
+        while (reading) {
+            shared.clear();
+            if (shared.frameCount(missing) != 0) {
+                ++wrong;
+            }
+        }
+    });
+    reader.join();
+    dropper.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(CodecGeneratedGifs, TruncatedFileKeepsItsCompleteFrames) {
     const auto path = make("whole.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
                                          "testsrc2=size=40x30:rate=5:duration=1", "-y"});

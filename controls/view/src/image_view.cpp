@@ -123,6 +123,7 @@ HRESULT ImageView::SetImage(SAFEARRAY** Image) {
         clearImage();
         return S_OK;
     }
+    settleBeforeImageChange();
     const int width = static_cast<int>(array->width);
     const int height = static_cast<int>(array->height);
     sourceWidth_ = width;
@@ -158,6 +159,7 @@ HRESULT ImageView::SetMask(SAFEARRAY** Image) {
         array->height != displayHeight_) {
         return S_OK;
     }
+    settleBeforeImageChange();
     try {
         mask_.assign(array->data,
                      array->data + static_cast<size_t>(displayWidth_) * displayHeight_);

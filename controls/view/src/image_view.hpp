@@ -116,6 +116,10 @@ class ImageView final : public controls::Control<ImageView, IImageView>, private
     bool renderCache(const PictureRequest& request);
     bool writableCache(int w, int h);
     void settlePicture() override;
+    // Before the image or the mask changes: the full redraw that follows puts a picture of
+    // the new image in place of the pending one, except in a window too large to render
+    // (or empty), where the pending picture is made now from the image it was asked for.
+    void settleBeforeImageChange();
     std::optional<VisibleRect> windowVisibleRect() const;
     void viewSize(int& width, int& height, int fallbackWidth, int fallbackHeight) const;
 

@@ -15,6 +15,11 @@ QColor qtColor(COLORREF color) {
                   static_cast<int>(color >> 16 & 0xFF));
 }
 
+// Whether an area of w x h pixels is rendered: not empty and within the render cap.
+bool renderable(int64_t w, int64_t h) {
+    return w >= 1 && h >= 1 && w * h <= kMaxRenderPixels;
+}
+
 }  // namespace
 
 void ImageView::viewSize(int& width, int& height, int fallbackWidth, int fallbackHeight) const {
@@ -39,7 +44,7 @@ int ImageView::updateView(RedrawMode mode, QPainter* painter, const RECT* bounds
     const RECT rect = bounds != nullptr ? *bounds : RECT{0, 0, window_->width(), window_->height()};
     const int64_t w = std::abs(int64_t{rect.right} - rect.left);
     const int64_t h = std::abs(int64_t{rect.bottom} - rect.top);
-    if (w < 1 || h < 1 || w * h > kMaxRenderPixels) {
+    if (!renderable(w, h)) {
         return kUpdateEmpty;
     }
     const PictureRequest request = pictureRequest(static_cast<int>(w), static_cast<int>(h));
@@ -67,6 +72,12 @@ int ImageView::updateView(RedrawMode mode, QPainter* painter, const RECT* bounds
         window_->showPicture(std::move(picture));
     }
     return kUpdateOk;
+}
+
+void ImageView::settleBeforeImageChange() {
+    if (window_ != nullptr && !renderable(window_->width(), window_->height())) {
+        settlePicture();
+    }
 }
 
 void ImageView::settlePicture() {

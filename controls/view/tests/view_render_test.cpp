@@ -2,6 +2,7 @@
 // window frame, background styles and mask styles, with values worked out by hand.
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -401,6 +402,47 @@ TEST_F(ViewRender, AWindowShowsTheStateOfItsLastRepaint) {
     const Screen atAutoRefresh = getScreen(view);
     clearImage(view);
     showsScreen(atAutoRefresh, "refused image");
+}
+
+// A window grown past the render cap (8193 x 8192 is just over 2^26 pixels) while the repaint
+// asked for at its old size waits: nothing is rendered at the new size, so the window keeps
+// what that repaint asked for. An image or a mask set then must not show up in it.
+TEST_F(ViewRender, AWindowTooLargeToRenderKeepsWhatItsLastRepaintAskedFor) {
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a new image",
+         [&] {
+             SAFEARRAY* other = imageArray(4, 4, [](int, int) { return 0xFF00FFu; });
+             passArray(view, DISPID_SetImage, other);
+             SafeArrayDestroy(other);
+         }},
+        {"a new mask",
+         [&] {
+             std::array<uint8_t, 16> all;
+             all.fill(1);
+             setMask(all);
+         }},
+    };
+    for (const Change& change : changes) {
+        activate(9, 9);
+        setTestImage();  // its repaint waits for the window's next paint
+        activate(8193, 8192);
+        ASSERT_GT(int64_t{window()->width()} * window()->height(), int64_t{1} << 26);
+        change.apply();
+        QImage shown(9, 9, QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        window()->render(&shown, QPoint(), QRegion(0, 0, 9, 9));  // the paint
+        for (int t = 0; t < 9; ++t) {
+            for (int j = 0; j < 9; ++j) {
+                const uint32_t expected = insideImage(j, t) ? imageAt(j, t) : 0x403020u;
+                ASSERT_EQ(shown.pixel(j, t) & 0xFFFFFF, expected)
+                    << change.name << " at " << j << "," << t;
+            }
+        }
+    }
 }
 
 TEST_F(ViewRender, ExtremeViewsNeverCrash) {

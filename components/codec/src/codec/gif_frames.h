@@ -59,7 +59,7 @@ class GifFrameCache {
     // followed the frame served before it.
     void readAheadAfter(Entry& entry, size_t index, FrameStore& store);
     // Drops a read-ahead not yet started and waits for one under way, so that the caller
-    // owns the entry again.
+    // owns the entry for as long as it holds the lock: it may then drop or replace it.
     void settleWorker(std::unique_lock<std::mutex>& lock);
     void runWorker();
 
