@@ -179,6 +179,9 @@ void frmMain::Cmd_Convert_Click() {
             Cmd_PlayerPanel_Click(kStopButton);
         }
         setAcceptDrops(false);
+        // The box names a folder even while it still has the focus: completed with its
+        // separator first, as leaving it completes it, the run writes inside that folder.
+        Txt_OutputPath_LostFocus();
         QString folder = Txt_OutputPath->text();
         if (!pipeline::EnsureOutputFolder(folder, Txt_OutputPath)) {
             Txt_OutputPath->setSelection(0, static_cast<int>(Txt_OutputPath->text().size()));

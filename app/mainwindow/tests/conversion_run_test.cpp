@@ -407,6 +407,29 @@ TEST_F(ConversionRunTest, AnEncoderFailureIsToldAndEndsWithoutTheCompletionDialo
     EXPECT_TRUE(tempBitmaps().isEmpty());
 }
 
+// The output box may still read its folder without the separator when the run starts (it kept
+// the focus): the run takes it as the folder, as leaving the box does, and writes inside it.
+TEST_F(ConversionRunTest, AnOutputFolderWithoutItsSeparatorHoldsTheOutput) {
+    const struct {
+        int format;
+        QStringList files;
+    } cases[] = {
+        {kFormatMp4, {"chi.MP4"}},
+        {kFormatPng, {"1.PNG", "2.PNG", "3.PNG"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        prepare("chi.gif", 1, 3, c.format);
+        ASSERT_TRUE(QDir(outputFolder()).removeRecursively());
+        form->Txt_OutputPath->setText(outputFolder().chopped(1));
+        convert();
+        EXPECT_EQ(outputFiles(), c.files);
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList()) << "nothing beside it";
+        EXPECT_EQ(form->Txt_OutputPath->text(), outputFolder());
+        EXPECT_TRUE(recorder.messages.empty());
+    }
+}
+
 TEST_F(ConversionRunTest, TheEncodersFailureTextsBecomeTheProgramsMessages) {
     form->Txt_OutputPath->setText("/out/");
     const struct {
