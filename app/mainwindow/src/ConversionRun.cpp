@@ -297,6 +297,7 @@ void frmMain::RunEncoder() {
                     QStringLiteral(".gif"),
                 pipeline::OutputFormatWord()));
             LastOutputFile = output;
+            runVideo_.Expect(output);
             QString rateText = Combo_OutputFile[2]->currentText();
             const QString rate =
                 QStringLiteral("-r ") + rateText.remove(QStringLiteral("fps")).trimmed();
@@ -339,6 +340,12 @@ void frmMain::RunEncoder() {
         } catch (const std::exception&) {
             // The encoder has reported its end through its status event.
         }
+    }
+    // A stopped or failed encoding leaves no video that looks finished.
+    if (AbortRequested) {
+        runVideo_.RemoveUnfinished();
+    } else {
+        runVideo_.Keep();
     }
 }
 

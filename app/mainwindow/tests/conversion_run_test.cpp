@@ -1,5 +1,6 @@
 // Conversion runs through the window's Convert button: image sequences decoded by
 // ImageMagick, videos checked with ffprobe, stop, failures and the completion dialog.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <functional>
+
 #include "mainwindow/MainWindowPort.hpp"
 #include "mainwindow/frmMsg.hpp"
 #include "pipeline/OutputFormats.hpp"
@@ -19,6 +22,7 @@
 
 namespace {
 
+using mainwindow_testing::MakeGif;
 using mainwindow_testing::RunTool;
 using mainwindow_testing::TestGif;
 using mainwindow_testing::WindowAtWorkTest;
@@ -405,6 +409,91 @@ TEST_F(ConversionRunTest, AnEncoderFailureIsToldAndEndsWithoutTheCompletionDialo
     EXPECT_TRUE(dialogsShown.isEmpty());
     EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
     EXPECT_TRUE(tempBitmaps().isEmpty());
+}
+
+// A video run that does not finish leaves no video behind. Its name was made for this run:
+// the user's file of the plain name, which gave the run the other name, stays as it was.
+class UnfinishedVideoRunTest : public ConversionRunTest {
+  protected:
+    static constexpr int kFrames = 300;
+    void SetUp() override {
+        ConversionRunTest::SetUp();
+        open(MakeGif(work.path(), kFrames));
+        chooseFormat(kFormatMp4);
+        form->Txt_OutputPath->setText(outputFolder());
+        ASSERT_TRUE(QDir().mkpath(outputFolder()));
+        QFile users(usersVideo());
+        ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+        users.write(kUsersBytes);
+        users.close();
+        usersModified = QFileInfo(usersVideo()).lastModified();
+    }
+    // Runs `ending` once, from the encoder's first progress, during the encoding.
+    void convertEndingWith(const std::function<void()>& ending) {
+        bool ended = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+                if (!ended && value > 0 && form->ProgressBar->maximum() == 100 &&
+                    form->IsConverting()) {
+                    ended = true;
+                    ending();
+                }
+            });
+        convert();
+        QObject::disconnect(watch);
+        EXPECT_TRUE(ended);
+    }
+    void expectOnlyTheUsersVideo(const QStringList& files) const {
+        EXPECT_EQ(files, QStringList({"made_300.MP4"}));
+        QFile users(usersVideo());
+        ASSERT_TRUE(users.open(QIODevice::ReadOnly));
+        EXPECT_EQ(users.readAll(), kUsersBytes);
+        EXPECT_EQ(QFileInfo(usersVideo()).lastModified(), usersModified);
+    }
+    QString usersVideo() const { return outputFolder() + "made_300.MP4"; }
+
+    static constexpr const char* kUsersBytes = "the user's own video";
+    QDateTime usersModified;
+};
+
+TEST_F(UnfinishedVideoRunTest, AStopOrAnEncoderFailureRemovesTheRunsVideo) {
+    const struct {
+        const char* ending;
+        std::function<void()> end;
+        size_t messages;
+    } cases[] = {
+        {"Stop", [this] { form->Cmd_Convert->click(); }, 0},
+        {"failure",
+         [this] {
+             form->FFEncoder1_Status(0, 0, true,
+                                     "av_interleaved_write_frame(): No space left on device");
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        recorder.messages.clear();
+        convertEndingWith(c.end);
+        EXPECT_EQ(mainwindow::LastOutputFile, outputFolder() + "made_300_(new).MP4");
+        expectOnlyTheUsersVideo(outputFiles());
+        EXPECT_EQ(recorder.messages.size(), c.messages);
+        EXPECT_TRUE(dialogsShown.isEmpty());
+        EXPECT_TRUE(tempBitmaps().isEmpty());
+    }
+}
+
+// Closing the window goes through its unload, which ends the process: the unload itself
+// removes the video, before anything returns to the run.
+TEST_F(UnfinishedVideoRunTest, ClosingTheWindowDuringTheEncodingRemovesTheRunsVideo) {
+    QStringList filesAfterUnload;
+    convertEndingWith([this, &filesAfterUnload] {
+        form->close();
+        filesAfterUnload = outputFiles();
+    });
+    mainwindow_testing::TakeApplicationQuit();
+    expectOnlyTheUsersVideo(filesAfterUnload);
+    expectOnlyTheUsersVideo(outputFiles());
+    EXPECT_TRUE(dialogsShown.isEmpty());
 }
 
 // The output box may still read its folder without the separator when the run starts (it kept
