@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstdio>
 #include <functional>
 
 #include "mainwindow/MainWindowPort.hpp"
@@ -516,6 +517,68 @@ TEST_F(ConversionRunTest, AnOutputFolderWithoutItsSeparatorHoldsTheOutput) {
         EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList()) << "nothing beside it";
         EXPECT_EQ(form->Txt_OutputPath->text(), outputFolder());
         EXPECT_TRUE(recorder.messages.empty());
+    }
+}
+
+// The open GIF replaced after frame 5: the run stops at the first frame it decodes of the
+// other file, with the message of a frame that cannot be decoded; it keeps no frame of that
+// file and starts no encoding. A copy of the same size and time, which the codec's cache of
+// parsed files takes for the file it knows, is another file as well.
+TEST_F(ConversionRunTest, AGifReplacedDuringTheFramesStopsTheRun) {
+    constexpr int kFrames = 20;
+    const QString original = MakeGif(work.path(), kFrames);
+    ASSERT_TRUE(QDir().mkpath(work.path() + "/other"));
+    const QString other = MakeGif(work.path() + "/other", kFrames, "48x32");
+    const QString source = work.path() + "/source.gif";
+    const QString replacement = work.path() + "/replacement.gif";
+    const QDateTime stamp(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    const struct {
+        int format;
+        QString from;
+        QStringList kept;
+    } cases[] = {
+        {kFormatMp4, other, {}},
+        {kFormatPng, other, {"1.PNG", "2.PNG", "3.PNG", "4.PNG", "5.PNG"}},
+        {kFormatMp4, original, {}},
+    };
+    ASSERT_TRUE(QDir().mkpath(outputFolder()));
+    int caseNumber = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QFileInfo(c.from).fileName().toStdString() + " " + std::to_string(c.format));
+        QFile::remove(source);
+        QFile::remove(replacement);
+        ASSERT_TRUE(QFile::copy(original, source));
+        ASSERT_TRUE(QFile::copy(c.from, replacement));
+        for (const QString& path : {source, replacement}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        open(source);
+        chooseFormat(c.format);
+        const QString folder = outputFolder() + QString::number(++caseNumber) + '/';
+        form->Txt_OutputPath->setText(folder);
+        recorder.messages.clear();
+        dialogsShown.clear();
+        const QMetaObject::Connection replace = QObject::connect(
+            form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+                if (value == 5 && form->ProgressBar->maximum() == kFrames) {
+                    ASSERT_EQ(std::rename(QFile::encodeName(replacement).constData(),
+                                          QFile::encodeName(source).constData()),
+                              0);
+                }
+            });
+        convert();
+        QObject::disconnect(replace);
+
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text.toStdString(), "Can't play this file!");
+        EXPECT_EQ(recorder.messages[0].title.toStdString(), "Play");
+        EXPECT_TRUE(dialogsShown.isEmpty());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), c.kept);
+        EXPECT_TRUE(mainwindow::LastOutputFile.isEmpty()) << "no encoding";
+        EXPECT_TRUE(tempBitmaps().isEmpty());
+        EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
     }
 }
 
