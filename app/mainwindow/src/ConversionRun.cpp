@@ -179,6 +179,9 @@ void frmMain::Cmd_Convert_Click() {
             Cmd_PlayerPanel_Click(kStopButton);
         }
         setAcceptDrops(false);
+        // The box names a folder even while it still has the focus: completed with its
+        // separator first, as leaving it completes it, the run writes inside that folder.
+        Txt_OutputPath_LostFocus();
         QString folder = Txt_OutputPath->text();
         if (!pipeline::EnsureOutputFolder(folder, Txt_OutputPath)) {
             Txt_OutputPath->setSelection(0, static_cast<int>(Txt_OutputPath->text().size()));
@@ -294,6 +297,7 @@ void frmMain::RunEncoder() {
                     QStringLiteral(".gif"),
                 pipeline::OutputFormatWord()));
             LastOutputFile = output;
+            runVideo_.Expect(output);
             QString rateText = Combo_OutputFile[2]->currentText();
             const QString rate =
                 QStringLiteral("-r ") + rateText.remove(QStringLiteral("fps")).trimmed();
@@ -336,6 +340,12 @@ void frmMain::RunEncoder() {
         } catch (const std::exception&) {
             // The encoder has reported its end through its status event.
         }
+    }
+    // A stopped or failed encoding leaves no video that looks finished.
+    if (AbortRequested) {
+        runVideo_.RemoveUnfinished();
+    } else {
+        runVideo_.Keep();
     }
 }
 

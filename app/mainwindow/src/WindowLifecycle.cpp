@@ -366,6 +366,8 @@ void frmMain::Form_Unload() {
     // stopped next.
     AbortRequested = true;
     StopHostedEncoder();
+    // The stopped encoding's video is unfinished; the run may never come back to remove it.
+    runVideo_.RemoveUnfinished();
     hide();
     shell::DropSkinStyle();
     QCoreApplication::processEvents();

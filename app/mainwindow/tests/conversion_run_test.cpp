@@ -1,5 +1,6 @@
 // Conversion runs through the window's Convert button: image sequences decoded by
 // ImageMagick, videos checked with ffprobe, stop, failures and the completion dialog.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,9 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstdio>
+#include <functional>
+
 #include "mainwindow/MainWindowPort.hpp"
 #include "mainwindow/frmMsg.hpp"
 #include "pipeline/OutputFormats.hpp"
@@ -19,6 +23,7 @@
 
 namespace {
 
+using mainwindow_testing::MakeGif;
 using mainwindow_testing::RunTool;
 using mainwindow_testing::TestGif;
 using mainwindow_testing::WindowAtWorkTest;
@@ -405,6 +410,176 @@ TEST_F(ConversionRunTest, AnEncoderFailureIsToldAndEndsWithoutTheCompletionDialo
     EXPECT_TRUE(dialogsShown.isEmpty());
     EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
     EXPECT_TRUE(tempBitmaps().isEmpty());
+}
+
+// A video run that does not finish leaves no video behind. Its name was made for this run:
+// the user's file of the plain name, which gave the run the other name, stays as it was.
+class UnfinishedVideoRunTest : public ConversionRunTest {
+  protected:
+    static constexpr int kFrames = 300;
+    void SetUp() override {
+        ConversionRunTest::SetUp();
+        open(MakeGif(work.path(), kFrames));
+        chooseFormat(kFormatMp4);
+        form->Txt_OutputPath->setText(outputFolder());
+        ASSERT_TRUE(QDir().mkpath(outputFolder()));
+        QFile users(usersVideo());
+        ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+        users.write(kUsersBytes);
+        users.close();
+        usersModified = QFileInfo(usersVideo()).lastModified();
+    }
+    // Runs `ending` once, from the encoder's first progress, during the encoding.
+    void convertEndingWith(const std::function<void()>& ending) {
+        bool ended = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+                if (!ended && value > 0 && form->ProgressBar->maximum() == 100 &&
+                    form->IsConverting()) {
+                    ended = true;
+                    ending();
+                }
+            });
+        convert();
+        QObject::disconnect(watch);
+        EXPECT_TRUE(ended);
+    }
+    void expectOnlyTheUsersVideo(const QStringList& files) const {
+        EXPECT_EQ(files, QStringList({"made_300.MP4"}));
+        QFile users(usersVideo());
+        ASSERT_TRUE(users.open(QIODevice::ReadOnly));
+        EXPECT_EQ(users.readAll(), kUsersBytes);
+        EXPECT_EQ(QFileInfo(usersVideo()).lastModified(), usersModified);
+    }
+    QString usersVideo() const { return outputFolder() + "made_300.MP4"; }
+
+    static constexpr const char* kUsersBytes = "the user's own video";
+    QDateTime usersModified;
+};
+
+TEST_F(UnfinishedVideoRunTest, AStopOrAnEncoderFailureRemovesTheRunsVideo) {
+    const struct {
+        const char* ending;
+        std::function<void()> end;
+        size_t messages;
+    } cases[] = {
+        {"Stop", [this] { form->Cmd_Convert->click(); }, 0},
+        {"failure",
+         [this] {
+             form->FFEncoder1_Status(0, 0, true,
+                                     "av_interleaved_write_frame(): No space left on device");
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        recorder.messages.clear();
+        convertEndingWith(c.end);
+        EXPECT_EQ(mainwindow::LastOutputFile, outputFolder() + "made_300_(new).MP4");
+        expectOnlyTheUsersVideo(outputFiles());
+        EXPECT_EQ(recorder.messages.size(), c.messages);
+        EXPECT_TRUE(dialogsShown.isEmpty());
+        EXPECT_TRUE(tempBitmaps().isEmpty());
+    }
+}
+
+// Closing the window goes through its unload, which ends the process: the unload itself
+// removes the video, before anything returns to the run.
+TEST_F(UnfinishedVideoRunTest, ClosingTheWindowDuringTheEncodingRemovesTheRunsVideo) {
+    QStringList filesAfterUnload;
+    convertEndingWith([this, &filesAfterUnload] {
+        form->close();
+        filesAfterUnload = outputFiles();
+    });
+    mainwindow_testing::TakeApplicationQuit();
+    expectOnlyTheUsersVideo(filesAfterUnload);
+    expectOnlyTheUsersVideo(outputFiles());
+    EXPECT_TRUE(dialogsShown.isEmpty());
+}
+
+// The output box may still read its folder without the separator when the run starts (it kept
+// the focus): the run takes it as the folder, as leaving the box does, and writes inside it.
+TEST_F(ConversionRunTest, AnOutputFolderWithoutItsSeparatorHoldsTheOutput) {
+    const struct {
+        int format;
+        QStringList files;
+    } cases[] = {
+        {kFormatMp4, {"chi.MP4"}},
+        {kFormatPng, {"1.PNG", "2.PNG", "3.PNG"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        prepare("chi.gif", 1, 3, c.format);
+        ASSERT_TRUE(QDir(outputFolder()).removeRecursively());
+        form->Txt_OutputPath->setText(outputFolder().chopped(1));
+        convert();
+        EXPECT_EQ(outputFiles(), c.files);
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList()) << "nothing beside it";
+        EXPECT_EQ(form->Txt_OutputPath->text(), outputFolder());
+        EXPECT_TRUE(recorder.messages.empty());
+    }
+}
+
+// The open GIF replaced after frame 5: the run stops at the first frame it decodes of the
+// other file, with the message of a frame that cannot be decoded; it keeps no frame of that
+// file and starts no encoding. A copy of the same size and time, which the codec's cache of
+// parsed files takes for the file it knows, is another file as well.
+TEST_F(ConversionRunTest, AGifReplacedDuringTheFramesStopsTheRun) {
+    constexpr int kFrames = 20;
+    const QString original = MakeGif(work.path(), kFrames);
+    ASSERT_TRUE(QDir().mkpath(work.path() + "/other"));
+    const QString other = MakeGif(work.path() + "/other", kFrames, "48x32");
+    const QString source = work.path() + "/source.gif";
+    const QString replacement = work.path() + "/replacement.gif";
+    const QDateTime stamp(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    const struct {
+        int format;
+        QString from;
+        QStringList kept;
+    } cases[] = {
+        {kFormatMp4, other, {}},
+        {kFormatPng, other, {"1.PNG", "2.PNG", "3.PNG", "4.PNG", "5.PNG"}},
+        {kFormatMp4, original, {}},
+    };
+    ASSERT_TRUE(QDir().mkpath(outputFolder()));
+    int caseNumber = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QFileInfo(c.from).fileName().toStdString() + " " + std::to_string(c.format));
+        QFile::remove(source);
+        QFile::remove(replacement);
+        ASSERT_TRUE(QFile::copy(original, source));
+        ASSERT_TRUE(QFile::copy(c.from, replacement));
+        for (const QString& path : {source, replacement}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        open(source);
+        chooseFormat(c.format);
+        const QString folder = outputFolder() + QString::number(++caseNumber) + '/';
+        form->Txt_OutputPath->setText(folder);
+        recorder.messages.clear();
+        dialogsShown.clear();
+        const QMetaObject::Connection replace = QObject::connect(
+            form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+                if (value == 5 && form->ProgressBar->maximum() == kFrames) {
+                    ASSERT_EQ(std::rename(QFile::encodeName(replacement).constData(),
+                                          QFile::encodeName(source).constData()),
+                              0);
+                }
+            });
+        convert();
+        QObject::disconnect(replace);
+
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text.toStdString(), "Can't play this file!");
+        EXPECT_EQ(recorder.messages[0].title.toStdString(), "Play");
+        EXPECT_TRUE(dialogsShown.isEmpty());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), c.kept);
+        EXPECT_TRUE(mainwindow::LastOutputFile.isEmpty()) << "no encoding";
+        EXPECT_TRUE(tempBitmaps().isEmpty());
+        EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    }
 }
 
 TEST_F(ConversionRunTest, TheEncodersFailureTextsBecomeTheProgramsMessages) {

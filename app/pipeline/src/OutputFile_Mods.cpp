@@ -24,12 +24,6 @@ bool IsFolder(const QString& path) {
     return !path.isEmpty() && ::stat(Native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Anything at all under this name, links not followed.
-bool IsTaken(const QString& path) {
-    struct stat info {};
-    return ::lstat(Native(path).constData(), &info) == 0 || errno != ENOENT;
-}
-
 QString SystemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -56,6 +50,11 @@ bool EnsureOutputFolder(QString& folder, QLineEdit* Txt_OutputPath) {
     return true;
 }
 
+bool PathIsTaken(const QString& path) {
+    struct stat info {};
+    return ::lstat(Native(path).constData(), &info) == 0 || errno != ENOENT;
+}
+
 QString BuildOutputPath(const QString& path, const QString& extension) {
     return WithSeparator(ParentFolderName(path)) + shell::GetBaseName(path) + u'.' + extension;
 }
@@ -64,19 +63,19 @@ QString MakeUniqueFileName(const QString& path) {
     const QString folder = WithSeparator(ParentFolderName(path));
     const QString base = shell::GetBaseName(path);
     const QString extension = shell::GetExtensionName(path);
-    if (!IsFolder(folder) || !IsTaken(path)) {
+    if (!IsFolder(folder) || !PathIsTaken(path)) {
         return path;
     }
     const auto candidate = [&](const QString& number) {
         return folder + base + QStringLiteral("_(new") + number + QStringLiteral(").") + extension;
     };
     const QString first = candidate(QString());
-    if (!IsTaken(first)) {
+    if (!PathIsTaken(first)) {
         return first;
     }
     for (int i = 1; i <= kUniqueNameAttempts; ++i) {
         const QString next = candidate(u'_' + QString::number(i));
-        if (!IsTaken(next)) {
+        if (!PathIsTaken(next)) {
             return next;
         }
     }

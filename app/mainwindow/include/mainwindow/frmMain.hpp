@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "mainwindow/HostedObjects.hpp"
+#include "pipeline/RunVideoFile.hpp"
 
 class QAction;
 class QComboBox;
@@ -249,6 +250,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     void CloseOtherWindows();
 
     HostedObjects hosted_;
+    // The video the running conversion's encoding writes, removed when the run does not finish.
+    pipeline::RunVideoFile runVideo_;
     // What the shell's opener, hand-over and drop services use of this window.
     std::unique_ptr<shell::MainWindowPort> port_;
     // Where the window was when the hint was shown; the hint closes once it moves.

@@ -17,6 +17,9 @@ bool EnsureOutputFolder(QString& folder, QLineEdit* Txt_OutputPath);
 // "/out/clip.MP4".
 QString BuildOutputPath(const QString& path, const QString& extension);
 
+// True when anything at all is at `path`: a file, a folder or a link (dangling or not).
+bool PathIsTaken(const QString& path);
+
 // How many numbered names MakeUniqueFileName tries after name_(new).ext.
 inline constexpr int kUniqueNameAttempts = 9999;
 
