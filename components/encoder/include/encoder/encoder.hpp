@@ -1,7 +1,7 @@
 // Video encoder core: turns numbered bitmaps into one video file with the FFmpeg
 // libraries, in process.
 //
-// A run goes:  OpenInput (pattern and "-r RATE")  ->  PrepareOutput (output path and
+// A run goes:  OpenInput (pattern, "-r RATE -frames COUNT")  ->  PrepareOutput (output path and
 // option string; validates everything and writes nothing)  ->  EncodeJob::Start (a worker
 // thread encodes) while the caller's thread takes the job's events and fires them, as
 // RunUntilFinished does. Each job sends progress events and exactly one final status
