@@ -222,8 +222,11 @@ void frmMain::Cmd_Convert_Click() {
             } else {
                 g.Effects.Width = g.GifWidth;
                 g.Effects.Height = g.GifHeight;
+                if (!videoRun) {
+                    HoldRunTempFolder();
+                }
                 // Without a temporary folder the frame has nowhere to go.
-                const QString framePath = pipeline::FrameFilePath(n);
+                const QString framePath = runTempFolder_.frameFilePath(n);
                 saved =
                     !framePath.isEmpty() && pipeline::SaveGifFrame(g.CurrentGifPath, framePath, i,
                                                                    g.Effects, pipeline::kImageBmp);
@@ -245,14 +248,14 @@ void frmMain::Cmd_Convert_Click() {
             }
         }
         if (!AbortRequested && videoRun) {
-            RunEncoder();
+            RunEncoder(n);
         }
         // The failed frame has been told: the preview's return to frame 1 of the same file
         // must not tell it again.
         const pipeline::QuietFailures toldOnce(frameFailed);
         EndRun(true);
     } catch (const std::exception& error) {
-        pipeline::DeleteFrameFiles(1, rangeLength);
+        ReleaseRunTempFolder(rangeLength);
         Cmd_Convert->setText(kConvertCaption);
         Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
         const auto* runTime = dynamic_cast<const pipeline::RunTimeError*>(&error);
@@ -273,8 +276,20 @@ void frmMain::ShowRunProgress(int32_t done, bool videoRun) {
     ProgressBar->setValue(done);
 }
 
-// The encoder steps; a failure before the encoder is reset goes to the run's own handler.
-void frmMain::RunEncoder() {
+void frmMain::HoldRunTempFolder() {
+    // Temp is the program's own: whatever an earlier run left there must not reach this one.
+    runTempFolder_ = pipeline::HeldTempFolder(shell::Folders().TempFolder);
+    runTempFolder_.deleteAllFiles();
+}
+
+void frmMain::ReleaseRunTempFolder(int32_t frames) {
+    runTempFolder_.deleteFrameFiles(1, frames);
+    runTempFolder_ = {};
+}
+
+// The encoder steps for the `frames` bitmaps of the run; a failure before the encoder is
+// reset goes to the run's own handler.
+void frmMain::RunEncoder(int32_t frames) {
     if (!EncoderReady() && !LoadEncoderLibraries()) {
         shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
         AbortRequested = true;
@@ -299,9 +314,11 @@ void frmMain::RunEncoder() {
             LastOutputFile = output;
             runVideo_.Expect(output);
             QString rateText = Combo_OutputFile[2]->currentText();
-            const QString rate =
-                QStringLiteral("-r ") + rateText.remove(QStringLiteral("fps")).trimmed();
-            const QString pattern = pipeline::FrameInputPattern(shell::Folders().TempFolder);
+            // The encoder reads exactly this run's bitmaps, and only through the held folder.
+            const QString rate = QStringLiteral("-r ") +
+                                 rateText.remove(QStringLiteral("fps")).trimmed() +
+                                 QStringLiteral(" -frames ") + QString::number(frames);
+            const QString pattern = runTempFolder_.frameInputPattern();
 
             const dispatch::Bstr patternText(pattern);
             const dispatch::Bstr rateArgument(rate);
@@ -354,7 +371,7 @@ void frmMain::EndRun(bool offerCompletion) {
     Cmd_Convert->setText(kConvertCaption);
     Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
     SetControlsState(*this, kModeLoaded, true);
-    pipeline::DeleteFrameFiles(1, SpinEnd->value() - SpinBegin->value() + 1);
+    ReleaseRunTempFolder(SpinEnd->value() - SpinBegin->value() + 1);
     pipeline::GifGlobals& g = pipeline::Gif();
     g.CurrentFrameNumber = 1;
     g.Effects.Width = g.GifWidth;

@@ -22,8 +22,8 @@
 #include "encoder/ActiveFFmpegControls.hpp"
 #include "mainwindow/RunState.hpp"
 #include "mainwindow/frmMain.hpp"
-#include "pipeline/EncoderRun.hpp"
 #include "pipeline/GIF_Mods.hpp"
+#include "pipeline/HeldTempFolder.hpp"
 #include "shell/AboutForm.hpp"
 #include "shell/CommandLine.hpp"
 #include "shell/Desktop.hpp"
@@ -371,7 +371,7 @@ void frmMain::Form_Unload() {
     hide();
     shell::DropSkinStyle();
     QCoreApplication::processEvents();
-    pipeline::DeleteFrameFiles(1, kLeftoverFrameFiles);
+    pipeline::HeldTempFolder(shell::Folders().TempFolder).deleteAllFiles();
     QCoreApplication::processEvents();
     CloseOtherWindows();
     QCoreApplication::exit(0);

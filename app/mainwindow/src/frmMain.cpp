@@ -10,7 +10,7 @@
 #include "mainwindow/ControlsState.hpp"
 #include "mainwindow/MainWindowPort.hpp"
 #include "mainwindow/SkinSetup.hpp"
-#include "pipeline/EncoderRun.hpp"
+#include "pipeline/HeldTempFolder.hpp"
 #include "pipeline/PresetLists.hpp"
 #include "pipeline/RunTimeError.hpp"
 #include "shell/Folders.hpp"
@@ -76,7 +76,9 @@ bool frmMain::Form_Load() {
         Cmb_OutputFormat_Click();
         ResetGifGlobals();
         SetControlsState(*this, kModeNothingLoaded, false);
-        pipeline::DeleteFrameFiles(1, kLeftoverFrameFiles);
+        // Temp is the program's private folder: whatever earlier runs left there goes. The
+        // splash has shown its picture from there and taken it away by now.
+        pipeline::HeldTempFolder(shell::Folders().TempFolder).deleteAllFiles();
     } catch (const pipeline::RunTimeError& error) {
         PopupControl_Splash->closePopup();
         shell::ShowMessage(error.description(), shell::kStyleExclamation, kLoadErrorTitle);

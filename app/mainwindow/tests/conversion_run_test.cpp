@@ -1,11 +1,14 @@
 // Conversion runs through the window's Convert button: image sequences decoded by
 // ImageMagick, videos checked with ffprobe, stop, failures and the completion dialog.
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -69,6 +72,27 @@ VideoFacts Probe(const QString& path) {
         }
     }
     return facts;
+}
+
+// Writes n.bmp for each number into the folder, pictures of the given size.
+void WriteBitmaps(const QString& folder, const QList<int>& numbers, const QSize& size) {
+    for (const int n : numbers) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(n * 37 % 360, 200, 200));
+        EXPECT_TRUE(picture.save(folder + '/' + QString::number(n) + ".bmp", "BMP"));
+    }
+}
+
+// Every file of the folder, hidden ones too, with the MD5 sum of its bytes.
+QMap<QString, QString> FilesIn(const QString& folder) {
+    QMap<QString, QString> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(folder + '/' + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        files[name] = QString::fromLatin1(
+            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex());
+    }
+    return files;
 }
 
 class ConversionRunTest : public WindowAtWorkTest {
@@ -342,6 +366,101 @@ TEST_F(ConversionRunTest, AVideoRunWithoutATempFolderWritesNoFrameAndStops) {
     EXPECT_TRUE(outputFiles().isEmpty());
     EXPECT_TRUE(dialogsShown.isEmpty());
     EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+}
+
+// A run works in the Temp folder it checked. Temp, or the folder above it, is swapped for a
+// link to someone's folder of bitmaps named like frames: before the run, the run stops at its
+// first frame; during the frames, it goes on in its own folder and encodes its own frames.
+// Either way nothing in the other folder is written, read or deleted.
+TEST_F(ConversionRunTest, ATempFolderSwappedForALinkIsNeverWorkedThrough) {
+    constexpr int kFrames = 5;
+    open(mainwindow_testing::MakeGif(work.path(), kFrames));
+    chooseFormat(kFormatMp4);
+    const struct {
+        const char* swapped;  // below the case's folder
+        bool duringFrames;    // else before the run
+        const char* ownFolder;
+    } cases[] = {
+        {"Tessaly/Temp", false, "Tessaly/Temp-moved"},
+        {"Tessaly/Temp", true, "Tessaly/Temp-moved"},
+        {"Tessaly", false, "Tessaly-moved/Temp"},
+        {"Tessaly", true, "Tessaly-moved/Temp"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.swapped) + (c.duringFrames ? " during the frames" : " before"));
+        const QString base = work.path() + "/case" + QString::number(++number);
+        shell::Folders().TempFolder = base + "/Tessaly/Temp/";
+        ASSERT_TRUE(QDir().mkpath(shell::Folders().TempFolder));
+        const QString decoy = base + "/decoy";
+        ASSERT_TRUE(QDir().mkpath(decoy));
+        WriteBitmaps(decoy, {1, 2, 150}, {48, 16});
+        const QMap<QString, QString> planted = FilesIn(decoy);
+        const QString swapped = base + '/' + c.swapped;
+        const auto swap = [&] {
+            ASSERT_TRUE(QDir().rename(swapped, swapped + "-moved"));
+            ASSERT_TRUE(QFile::link(decoy, swapped));
+        };
+        QMetaObject::Connection hook;
+        if (c.duringFrames) {
+            hook = QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(),
+                                    [&](int value) {
+                                        if (value == 2 && form->ProgressBar->maximum() == kFrames) {
+                                            swap();
+                                        }
+                                    });
+        } else {
+            swap();
+        }
+        form->Txt_OutputPath->setText(base + "/out/");
+        recorder.messages.clear();
+        dialogsShown.clear();
+        mainwindow::LastOutputFile.clear();
+        convert();
+        QObject::disconnect(hook);
+
+        EXPECT_EQ(FilesIn(decoy), planted);
+        EXPECT_TRUE(FilesIn(base + '/' + c.ownFolder).isEmpty()) << "its frames are deleted";
+        if (c.duringFrames) {
+            for (const auto& m : recorder.messages) {
+                ADD_FAILURE() << m.text.toStdString() << " / " << m.title.toStdString();
+            }
+            EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+            const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+            EXPECT_EQ(facts.frames, kFrames);
+            EXPECT_EQ(facts.width, 32);  // the GIF's, not the other folder's bitmaps'
+        } else {
+            EXPECT_EQ(recorder.messages.size(), 1u);
+            if (!recorder.messages.empty()) {
+                EXPECT_EQ(recorder.messages[0].text, "Can't save this file!");
+                EXPECT_EQ(recorder.messages[0].title, "Save");
+            }
+            EXPECT_TRUE(dialogsShown.isEmpty());
+            EXPECT_TRUE(QDir(base + "/out").entryList(QDir::Files).isEmpty());
+        }
+        EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    }
+}
+
+// Temp is emptied before a video run: bitmaps left by a run that never ended (more of them,
+// of another size) never reach the video, which holds exactly this run's frames.
+TEST_F(ConversionRunTest, FramesLeftInTempNeverReachTheVideo) {
+    const QString temp = shell::Folders().TempFolder;
+    QList<int> stale;
+    for (int n = 1; n <= 12; ++n) {
+        stale << n;
+    }
+    WriteBitmaps(temp, stale, {48, 16});
+    prepare("chi.gif", 1, 5, kFormatMp4);
+    convert();
+
+    const VideoFacts facts = Probe(outputFolder() + "chi.MP4");
+    EXPECT_EQ(facts.frames, 5);
+    EXPECT_EQ(facts.width, 320);
+    EXPECT_EQ(facts.height, 240);
+    EXPECT_TRUE(FilesIn(temp).isEmpty());
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
 }
 
 // A file spoilt after it was opened fails at its first frame: the run tells it once, and its

@@ -64,6 +64,34 @@ LONG ReadInt32Property(IDispatch* object, DISPID id) {
     return result.vt == VT_I4 ? result.lVal : -1;
 }
 
+// Leaves in the Temp folder what earlier runs that never ended may have left (frames of any
+// number, a codec's temporary file, anything else), and what the program must not touch there:
+// a link named like a frame that leads outside, and a folder.
+void PlantLeftovers(const QString& temp, const QString& outside) {
+    for (const char* name :
+         {"1.bmp", "77.bmp", "5000.bmp", "12000.bmp", "notes.txt", ".codec-tmp.00000001"}) {
+        QFile file(temp + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(temp).mkpath("kept"));
+    QFile inFolder(temp + "kept/3.bmp");
+    ASSERT_TRUE(inFolder.open(QIODevice::WriteOnly));
+    QFile photo(outside + "/9.bmp");
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(photo.fileName(), temp + "9.bmp"));
+}
+
+// Every file is gone; the link, the folder and what they lead to are as they were.
+void ExpectOnlyTheLeftoversThatAreNoFiles(const QString& temp, const QString& outside) {
+    EXPECT_EQ(
+        QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                             QDir::Name),
+        QStringList({"9.bmp", "kept"}));
+    EXPECT_TRUE(QFileInfo(temp + "9.bmp").isSymLink());
+    EXPECT_TRUE(QFile::exists(temp + "kept/3.bmp"));
+    EXPECT_TRUE(QFile::exists(outside + "/9.bmp"));
+}
+
 class LifecycleTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -123,10 +151,8 @@ class LifecycleTest : public ::testing::Test {
 
 TEST_F(LifecycleTest, LoadLeavesTheWindowReadyWithNoFileOpen) {
     const QString temp = shell::Folders().TempFolder;
-    for (const char* name : {"1.bmp", "77.bmp", "5000.bmp", "notes.txt"}) {
-        QFile file(temp + QString::fromLatin1(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    QTemporaryDir outside;
+    PlantLeftovers(temp, outside.path());
     Start();
 
     EXPECT_EQ(form_->windowTitle(), "Plumrose");
@@ -144,7 +170,7 @@ TEST_F(LifecycleTest, LoadLeavesTheWindowReadyWithNoFileOpen) {
     EXPECT_EQ(ReadInt32Property(form_->hosted().FFEncoder1, activeffmpeg::DISPID_Mode), 2);
     EXPECT_EQ(ReadInt32Property(form_->hosted().FFLogger1, activeffmpeg::DISPID_LoggerLevel), 5);
     EXPECT_TRUE(pipeline::Gif().CurrentGifPath.isEmpty());
-    EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList{"notes.txt"});
+    ExpectOnlyTheLeftoversThatAreNoFiles(temp, outside.path());
     EXPECT_TRUE(messages_.messages.empty());
 }
 
@@ -450,9 +476,9 @@ TEST_F(LifecycleTest, ClosingStopsTheEncoderFirstThenCleansUp) {
     Start();
     testing_support::RecordingDispatch encoder(form_->hosted().FFEncoder1);
     form_->hosted().FFEncoder1 = &encoder;
-    QFile leftover(shell::Folders().TempFolder + QStringLiteral("3.bmp"));
-    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
-    leftover.close();
+    const QString temp = shell::Folders().TempFolder;
+    QTemporaryDir outside;
+    PlantLeftovers(temp, outside.path());
     // Mid-conversion, as the convert button says.
     form_->Cmd_Convert->setText(QStringLiteral(" Stop"));
     ASSERT_FALSE(qApp->styleSheet().isEmpty());
@@ -464,7 +490,7 @@ TEST_F(LifecycleTest, ClosingStopsTheEncoderFirstThenCleansUp) {
     EXPECT_EQ(encoder.ids().back(), activeffmpeg::DISPID_Unload);
     EXPECT_FALSE(form_->isVisible());
     EXPECT_FALSE(form_->acceptDrops());
-    EXPECT_FALSE(leftover.exists());
+    ExpectOnlyTheLeftoversThatAreNoFiles(temp, outside.path());
     EXPECT_TRUE(qApp->styleSheet().isEmpty()) << "the skin is dropped";
     form_->hosted().FFEncoder1 = encoder.release();
     mainwindow_testing::TakeApplicationQuit();

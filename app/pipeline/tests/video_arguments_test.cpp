@@ -1,10 +1,7 @@
-// The encoder's option string, the aspect text, the frame pattern and the run helpers.
+// The encoder's option string, the aspect text, the frame pattern and the progress counters.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 
 #include "pipeline/EncoderRun.hpp"
@@ -12,7 +9,6 @@
 #include "pipeline/RunTimeError.hpp"
 #include "pipeline/VideoArguments.hpp"
 #include "pipeline_testing.hpp"
-#include "shell/Folders.hpp"
 
 namespace {
 
@@ -91,54 +87,6 @@ TEST(Int64, HalvesOfTheProgressCounters) {
     EXPECT_DOUBLE_EQ(Int64ToDouble(1000000, 0), 1.0);
     EXPECT_DOUBLE_EQ(Int64ToDouble(0, 1), 4294.967296);
     EXPECT_DOUBLE_EQ(Int64ToDouble(0xFFF0BDC0u, 0xFFFFFFFFu), -1.0);
-}
-
-TEST(DeleteFrameFiles, RemovesTheNumberedBitmapsOnly) {
-    pipeline_testing::TempFolder temp;
-    shell::Folders().TempFolder = temp.path();
-    for (const char* name : {"1.bmp", "2.bmp", "3.bmp", "01.bmp", "4.png"}) {
-        pipeline_testing::WriteFile(temp.file(name), "x");
-    }
-    QFile::setPermissions(temp.file("2.bmp"), QFileDevice::ReadOwner);
-    DeleteFrameFiles(3, 1);
-    EXPECT_TRUE(QFile::exists(temp.file("3.bmp")));
-    DeleteFrameFiles(2, 3);
-    EXPECT_TRUE(QFile::exists(temp.file("1.bmp")));
-    EXPECT_FALSE(QFile::exists(temp.file("2.bmp")));  // read-only too
-    EXPECT_FALSE(QFile::exists(temp.file("3.bmp")));
-    DeleteFrameFiles(INT32_MAX - 1, INT32_MAX);  // ends
-    DeleteFrameFiles(1, 5000);
-    EXPECT_FALSE(QFile::exists(temp.file("1.bmp")));
-    EXPECT_TRUE(QFile::exists(temp.file("01.bmp")));
-    EXPECT_TRUE(QFile::exists(temp.file("4.png")));
-
-    // Without a temporary folder the names would be relative to the working folder: nothing
-    // is touched there.
-    const QString working = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(temp.path()));
-    pipeline_testing::WriteFile(QStringLiteral("7.bmp"), "x");
-    shell::Folders().TempFolder.clear();
-    DeleteFrameFiles(7, 7);
-    EXPECT_TRUE(QFile::exists(temp.file("7.bmp")));
-    QDir::setCurrent(working);
-}
-
-TEST(DeleteFrameFiles, LeavesALinkNamedLikeAFrameAndWhatItPointsTo) {
-    pipeline_testing::TempFolder temp;
-    pipeline_testing::TempFolder outside;
-    pipeline_testing::WriteFile(outside.file("photo.bmp"), "keep");
-    shell::Folders().TempFolder = temp.path();
-    ASSERT_TRUE(QFile::link(outside.file("photo.bmp"), temp.file("1.bmp")));
-    ASSERT_TRUE(QFile::link(outside.path(), temp.file("2.bmp")));
-    pipeline_testing::WriteFile(temp.file("3.bmp"), "x");
-    DeleteFrameFiles(1, 5);
-    EXPECT_FALSE(QFile::exists(temp.file("3.bmp")));
-    EXPECT_TRUE(QFileInfo(temp.file("1.bmp")).isSymLink());
-    EXPECT_TRUE(QFileInfo(temp.file("2.bmp")).isSymLink());
-    QFile kept(outside.file("photo.bmp"));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "keep");
-    shell::Folders().TempFolder.clear();
 }
 
 TEST(BuildVideoArguments, ReadsTheWindowsControlsAndSetsTheWord) {

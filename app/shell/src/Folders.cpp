@@ -1,6 +1,8 @@
 #include "shell/Folders.hpp"
 
+#include "shell/FolderDescriptor.hpp"
 #include "shell/Messages.hpp"
+#include "shell/PrivateFolder.hpp"
 #include "shell/Settings.hpp"
 
 #include <QDir>
@@ -21,6 +23,10 @@ QString WithSlash(const QString& path) {
     return path.endsWith('/') ? path : path + '/';
 }
 
+[[noreturn]] void RefuseFolder(const QString& path, const char* why) {
+    throw std::runtime_error("The folder " + path.toStdString() + why);
+}
+
 // Creates the folder and its missing parents; new folders are private to the user.
 void MakeSurePathExists(const QString& path) {
     QString built;
@@ -28,58 +34,20 @@ void MakeSurePathExists(const QString& path) {
         built += '/' + part;
         const QByteArray native = QFile::encodeName(built);
         if (::mkdir(native.constData(), 0700) != 0 && !QFileInfo(built).isDir()) {
-            throw std::runtime_error("Cannot create the folder " + built.toStdString());
+            RefuseFolder(built + '/', " cannot be created.");
         }
     }
 }
 
-[[noreturn]] void RefuseFolder(const QString& path, const char* why) {
-    throw std::runtime_error("The folder " + path.toStdString() + why);
-}
-
-// Why the opened folder cannot serve as the user's private folder, or null once it does: it
-// must belong to the user, and it is set to 0700 when it is open to others.
-const char* PrivateFolderRefusal(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return " cannot be opened.";
+// Opens the folder `name` inside the open folder `parent` at `parentPath`, creating it when
+// missing; it is used only when it is a real folder of the user's own (set to 0700).
+FolderDescriptor MakePrivateFolderAt(const FolderDescriptor& parent, const QString& parentPath,
+                                     const QString& name) {
+    PrivateFolderOpening opened = OpenPrivateFolderAt(parent.get(), QFile::encodeName(name), true);
+    if (opened.refusal != nullptr) {
+        RefuseFolder(parentPath + name + '/', opened.refusal);
     }
-    if (info.st_uid != ::geteuid()) {
-        return " belongs to another user; it is not used.";
-    }
-    if ((info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
-        return " cannot be made private.";
-    }
-    return nullptr;
-}
-
-// An existing folder is used only when it is a real directory (not a symbolic link) of the
-// user's own. It is checked and changed through one descriptor opened without following a
-// link, so a link put in its place meanwhile is not followed either.
-void RequireOwnPrivateFolder(const QString& path) {
-    QString bare = path;
-    while (bare.size() > 1 && bare.endsWith('/')) {
-        bare.chop(1);  // with a trailing "/" the system would follow a link
-    }
-    const QByteArray native = QFile::encodeName(bare);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        struct stat entry {};
-        const bool link = ::lstat(native.constData(), &entry) == 0 && S_ISLNK(entry.st_mode);
-        RefuseFolder(path, link ? " is a symbolic link; it is not used." : " cannot be opened.");
-    }
-    const char* refusal = PrivateFolderRefusal(fd);
-    ::close(fd);
-    if (refusal != nullptr) {
-        RefuseFolder(path, refusal);
-    }
-}
-
-// Creates the folder when missing and makes sure it is the user's own private folder.
-QString MakePrivateFolder(const QString& path) {
-    MakeSurePathExists(path);
-    RequireOwnPrivateFolder(path);
-    return path;
+    return std::move(opened.folder);
 }
 
 QString UserFolder(QStandardPaths::StandardLocation location) {
@@ -105,19 +73,34 @@ QString RememberedFolder(const QString& valueName) {
 }
 
 // Sets the data and temporary folders (and the reports file in the latter), each only once
-// it is ready, so a refused folder is never written to. A failure is told in the "Folders"
-// message and leaves the folders not ready empty.
+// it is ready, so a refused folder is never written to. The data home and the folders above
+// it are the user's own business: made when missing, not checked. Each folder below it is
+// opened inside the one checked before, so none can be swapped for another between its check
+// and the next. A failure is told in the "Folders" message and leaves the folders not ready
+// empty.
 bool InitPrivateFolders(AppFolders& f) {
     f.AppDataFolder.clear();
     f.TempFolder.clear();
     f.ReportsFile.clear();
     try {
-        const QString appData = GetSpecialFolder(kFolderAppData);
-        if (appData.isEmpty()) {
+        const QString dataHome = GetSpecialFolder(kFolderAppData);
+        if (dataHome.isEmpty()) {
             throw std::runtime_error("The application data folder cannot be found.");
         }
-        f.AppDataFolder = MakePrivateFolder(appData + QStringLiteral("Corvalent/Tessaly/"));
-        f.TempFolder = MakePrivateFolder(f.AppDataFolder + QStringLiteral("Temp/"));
+        MakeSurePathExists(dataHome);
+        const FolderDescriptor home(
+            ::open(QFile::encodeName(dataHome).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!home.isOpen()) {
+            RefuseFolder(dataHome, " cannot be opened.");
+        }
+        const QString companyPath = dataHome + QStringLiteral("Corvalent/");
+        const FolderDescriptor company =
+            MakePrivateFolderAt(home, dataHome, QStringLiteral("Corvalent"));
+        const FolderDescriptor product =
+            MakePrivateFolderAt(company, companyPath, QStringLiteral("Tessaly"));
+        f.AppDataFolder = companyPath + QStringLiteral("Tessaly/");
+        MakePrivateFolderAt(product, f.AppDataFolder, QStringLiteral("Temp"));
+        f.TempFolder = f.AppDataFolder + QStringLiteral("Temp/");
         f.ReportsFile = f.TempFolder + QStringLiteral("analyzer-reports.tmp");
         return true;
     } catch (const std::exception& error) {

@@ -113,20 +113,26 @@ TEST_F(FoldersTest, UnwritableDataFolderShowsFoldersMessageAndGoesOn) {
     EXPECT_EQ(shell::Folders().OutputFolder, home_ + "/Docs/");
 }
 
+// Every folder the program uses below the data home is made private; the data home itself is
+// the user's own business and keeps its mode.
 TEST_F(FoldersTest, ExistingFoldersOpenToOthersAreMadePrivate) {
-    const QString temp = home_ + "/data/Corvalent/Tessaly/Temp";
+    const QString data = home_ + "/data";
+    const QString temp = data + "/Corvalent/Tessaly/Temp";
     ASSERT_TRUE(QDir().mkpath(temp));
-    for (const QString& folder : {home_ + "/data/Corvalent/Tessaly", temp}) {
+    for (const QString& folder : {data, data + "/Corvalent", data + "/Corvalent/Tessaly", temp}) {
         ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0777), 0);
     }
     ASSERT_TRUE(shell::InitFolders("/opt/plumrose"));
+    EXPECT_EQ(ModeOf(data + "/Corvalent"), 0700);
     EXPECT_EQ(ModeOf(shell::Folders().AppDataFolder), 0700);
     EXPECT_EQ(ModeOf(shell::Folders().TempFolder), 0700);
+    EXPECT_EQ(ModeOf(data), 0777);
     EXPECT_TRUE(messages_.messages.isEmpty());
 }
 
-// A data or temporary folder that is a link, or that another user owns, is left as it is and
-// not used: the user is told, and the program has no temporary folder to write frames to.
+// A folder of the chain below the data home (Corvalent, Tessaly, Temp) that is a link, or that
+// another user owns, is left as it is and not used: nothing is made in it, the user is told,
+// and the program has no temporary folder to write frames to.
 TEST_F(FoldersTest, LinkedOrForeignFoldersAreNotUsed) {
     enum Plant { kLink, kForeign };
     struct Case {
@@ -134,8 +140,10 @@ TEST_F(FoldersTest, LinkedOrForeignFoldersAreNotUsed) {
         Plant plant;
         const char* refusal;
     } const cases[] = {
+        {"Corvalent", kLink, "is a symbolic link; it is not used."},
         {"Corvalent/Tessaly", kLink, "is a symbolic link; it is not used."},
         {"Corvalent/Tessaly/Temp", kLink, "is a symbolic link; it is not used."},
+        {"Corvalent", kForeign, "belongs to another user; it is not used."},
         {"Corvalent/Tessaly", kForeign, "belongs to another user; it is not used."},
         {"Corvalent/Tessaly/Temp", kForeign, "belongs to another user; it is not used."},
     };

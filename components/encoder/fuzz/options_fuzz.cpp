@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!output.error().empty());
     }
     const auto input = encoder::ParseInputOptions(text);
-    check(input ? rateInRange(input->frameRate) : !input.error().empty());
+    check(input ? rateInRange(input->frameRate) &&
+                      (!input->frameCount ||
+                       (*input->frameCount >= 1 && *input->frameCount <= 1'000'000))
+                : !input.error().empty());
     return 0;
 }

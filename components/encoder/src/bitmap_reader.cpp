@@ -21,9 +21,10 @@ using Bytes = std::unique_ptr<uint8_t, decltype(&av_free)>;
 
 Result<PacketPtr> ReadPlainFile(const std::filesystem::path& path) {
     // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // O_NOFOLLOW: a link named like a frame is not a frame; what it points to is never read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
-        return Result<PacketPtr>::Fail(std::strerror(errno));
+        return Result<PacketPtr>::Fail(errno == ELOOP ? "not a plain file" : std::strerror(errno));
     }
     FileCloser closer{fd};
     struct stat info {};

@@ -239,11 +239,11 @@ StatusEvent OpenFailed(const OpenFailure& failure, int sinkErrno) {
 
 StatusEvent RunEncoding(EncodeJob::Shared& job) {
     const EncodePlan& plan = job.plan;
-    const std::int64_t inputFrames = CountFrames(plan.input.pattern, kMaxFrames);
-    if (inputFrames == 0) {
-        return Failed("Cannot read the input bitmap \"" +
-                      FramePath(plan.input.pattern, 1).string() + "\": no such plain file");
+    const auto counted = CountInputFrames(plan.input);
+    if (!counted) {
+        return Failed(counted.error());
     }
+    const std::int64_t inputFrames = counted.value();
     // Bitmaps added since the plan was checked must not take the run past the caps.
     if (const std::string tooMany = OutputFrameCountError(plan, inputFrames); !tooMany.empty()) {
         return Failed(tooMany);

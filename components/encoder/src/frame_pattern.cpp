@@ -68,7 +68,7 @@ std::filesystem::path FramePath(const FramePattern& pattern, std::int64_t number
 
 bool IsPlainFile(const std::filesystem::path& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::int64_t CountFrames(const FramePattern& pattern, std::int64_t limit) {

@@ -1,6 +1,8 @@
 // Whitelist parser of the encoder's option strings.
 #include "encoder/options.hpp"
 
+#include "encoder/encoder.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -304,18 +306,33 @@ Result<InputOptions> ParseInputOptions(std::string_view text) {
     InputOptions out;
     const auto words = SplitWords(text);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i] != "-r") {
-            return Result<InputOptions>::Fail("The input option " + Quoted(words[i]) +
-                                              " is not supported; only \"-r RATE\" is.");
+        const std::string_view option = words[i];
+        if (option != "-r" && option != "-frames") {
+            return Result<InputOptions>::Fail("The input option " + Quoted(option) +
+                                              " is not supported; only \"-r RATE\" and "
+                                              "\"-frames COUNT\" are.");
         }
         if (i + 1 >= words.size()) {
-            return Result<InputOptions>::Fail("The input option \"-r\" needs a frame rate.");
+            return Result<InputOptions>::Fail("The input option " + Quoted(option) +
+                                              " needs a value.");
         }
-        auto rate = ParseFrameRate(words[++i]);
-        if (!rate) {
-            return Result<InputOptions>::Fail(rate.error());
+        const std::string_view value = words[++i];
+        if (option == "-r") {
+            auto rate = ParseFrameRate(value);
+            if (!rate) {
+                return Result<InputOptions>::Fail(rate.error());
+            }
+            out.frameRate = rate.value();
+        } else {
+            const auto count = ParseDigits(value);
+            if (!count || *count < 1 || *count > kMaxFrames) {
+                return Result<InputOptions>::Fail("The number of bitmaps " + Quoted(value) +
+                                                  " is not valid: give a whole number from 1 "
+                                                  "to " +
+                                                  std::to_string(kMaxFrames) + ".");
+            }
+            out.frameCount = *count;
         }
-        out.frameRate = rate.value();
     }
     return Result<InputOptions>::Ok(out);
 }

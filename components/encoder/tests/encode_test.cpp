@@ -209,8 +209,54 @@ TEST_F(EncoderJob, BadInputIsRefusedWithReadableTextAndNoFile) {
     ASSERT_FALSE(input);
     EXPECT_NE(input.error().find("not a readable bitmap"), std::string::npos) << input.error();
 
+    // A link named like a frame is not followed, even to a sound bitmap.
+    const auto linked = testing::MakeTempFolder("linked");
+    std::filesystem::create_symlink(inputFolder / "1.bmp", linked / "1.bmp");
+    input = OpenInput((linked / "%d.bmp").string(), "-r 10");
+    ASSERT_FALSE(input);
+    EXPECT_NE(input.error().find((linked / "1.bmp").string()), std::string::npos) << input.error();
+
     EXPECT_FALSE(OpenInput(Pattern(), "-r 10 -i x"));
     EXPECT_FALSE(OpenInput(inputFolder.string() + "/1.bmp", "-r 10"));
+}
+
+// "-frames N" reads exactly the bitmaps 1 to N: later ones left in the folder (of another
+// size) never reach the video, and a missing one is named, at the opening and again when the
+// job starts.
+TEST_F(EncoderJob, AFrameCountReadsExactlyThoseBitmaps) {
+    const auto folder = testing::MakeTempFolder("counted");
+    testing::WriteBitmaps(folder, 80, 60, 12);  // left from an earlier run
+    testing::WriteBitmaps(folder, 64, 48, 5);   // this run's, over 1 to 5
+    const std::string pattern = (folder / "%d.bmp").string();
+    const auto output = outputFolder / "counted.avi";
+    const auto options = " -an  -aspect 8 -vcodec mpeg4 ";
+    const auto outcome = EncodeAll(pattern, "-r 10 -frames 5", output, options);
+    ASSERT_TRUE(outcome.refusal.empty()) << outcome.refusal;
+    EXPECT_EQ(outcome.final.code, kStatusFinished) << outcome.final.message;
+    const auto streams = Probe(output);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0]["nb_read_frames"], "5");
+    EXPECT_EQ(streams[0]["width"], "64");
+
+    const auto missingText = [&](const char* name) {
+        return "Cannot read the input bitmap \"" + (folder / name).string() +
+               "\": no such plain file";
+    };
+    auto tooMany = OpenInput(pattern, "-r 10 -frames 13");
+    ASSERT_FALSE(tooMany);
+    EXPECT_EQ(tooMany.error(), missingText("13.bmp"));
+
+    auto input = OpenInput(pattern, "-r 10 -frames 12");
+    ASSERT_TRUE(input) << input.error();
+    auto plan = PrepareOutput(input.value(), (outputFolder / "gap.avi").string(), options);
+    ASSERT_TRUE(plan) << plan.error();
+    std::filesystem::remove(folder / "7.bmp");
+    auto job = EncodeJob::Start(std::move(plan).value());
+    const StatusEvent final = RunUntilFinished(*job, nullptr, nullptr);
+    EXPECT_EQ(final.code, kStatusFailed);
+    EXPECT_TRUE(final.isError);
+    EXPECT_EQ(final.message, missingText("7.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(outputFolder / "gap.avi"));
 }
 
 TEST_F(EncoderJob, BadOutputIsRefusedBeforeAnythingIsWritten) {

@@ -50,6 +50,12 @@ TEST(EncoderFramePattern, CountsPlainFilesFromOneUntilTheFirstGap) {
     std::filesystem::rename(folder / "3.bmp.fifo", folder / "3.bmp");
     EXPECT_EQ(CountFrames(pattern, 1000), 2);
     EXPECT_FALSE(IsPlainFile(folder / "3.bmp"));
+
+    // So does a link, even to a plain file: a link is never followed.
+    std::filesystem::remove(folder / "2.bmp");
+    std::filesystem::create_symlink(folder / "1.bmp", folder / "2.bmp");
+    EXPECT_EQ(CountFrames(pattern, 1000), 1);
+    EXPECT_FALSE(IsPlainFile(folder / "2.bmp"));
 }
 
 }  // namespace

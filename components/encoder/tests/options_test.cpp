@@ -116,8 +116,9 @@ TEST(EncoderOutputOptions, RefusesAnythingElseNamingTheCulprit) {
     }
 }
 
-TEST(EncoderInputOptions, AcceptOnlyAFrameRate) {
+TEST(EncoderInputOptions, AcceptOnlyAFrameRateAndAFrameCount) {
     EXPECT_FALSE(ParseInputOptions("")->frameRate.has_value());
+    EXPECT_FALSE(ParseInputOptions("-r 25")->frameCount.has_value());
     EXPECT_EQ(ParseInputOptions("-r 25")->frameRate, (Rational{25, 1}));
     EXPECT_EQ(ParseInputOptions(" -r  29.97 ")->frameRate, (Rational{2997, 100}));
     EXPECT_EQ(ParseInputOptions("-r 23.976")->frameRate, (Rational{2997, 125}));
@@ -135,9 +136,38 @@ TEST(EncoderInputOptions, AcceptOnlyAFrameRate) {
     }
     // Below 1/65535 no fraction of 16-bit terms is left: refused, not passed on with a
     // denominator the encoders' time bases cannot take.
-    for (const char* bad : {"-r", "-r 0", "-r -5", "-r 1001", "-r 25fps", "-r 25 -s 1x1",
-                            "-framerate 25", "-r 1/0", "-r 1e3", "-r nan", "-r 0.0000001",
-                            "-r 08/1003040040", "-r 0.000000001", "-r 1/10000000"}) {
+    // "-frames N": a whole number of bitmaps from 1 to the encoder's cap of a million.
+    const auto counted = ParseInputOptions("-r 25 -frames 5");
+    ASSERT_TRUE(counted) << counted.error();
+    EXPECT_EQ(counted->frameRate, (Rational{25, 1}));
+    EXPECT_EQ(counted->frameCount, 5);
+    EXPECT_EQ(ParseInputOptions(" -frames  1 ")->frameCount, 1);
+    EXPECT_EQ(ParseInputOptions("-frames 1000000")->frameCount, 1'000'000);
+    for (const char* bad : {"-r",
+                            "-r 0",
+                            "-r -5",
+                            "-r 1001",
+                            "-r 25fps",
+                            "-r 25 -s 1x1",
+                            "-framerate 25",
+                            "-r 1/0",
+                            "-r 1e3",
+                            "-r nan",
+                            "-r 0.0000001",
+                            "-r 08/1003040040",
+                            "-r 0.000000001",
+                            "-r 1/10000000",
+                            "-frames",
+                            "-r 25 -frames",
+                            "-frames 0",
+                            "-frames -3",
+                            "-frames +3",
+                            "-frames 2.5",
+                            "-frames 5x",
+                            "-frames 1000001",
+                            "-frames 1e3",
+                            "-frames 99999999999999999999",
+                            "-frame 5"}) {
         auto parsed = ParseInputOptions(bad);
         EXPECT_FALSE(parsed) << bad;
         EXPECT_FALSE(parsed.error().empty()) << bad;

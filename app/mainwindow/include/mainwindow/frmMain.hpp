@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "mainwindow/HostedObjects.hpp"
+#include "pipeline/HeldTempFolder.hpp"
 #include "pipeline/RunVideoFile.hpp"
 
 class QAction;
@@ -42,8 +43,6 @@ inline constexpr int kOutputOptionCount = 10;     // Combo_OutputFile_0 .. _9
 inline constexpr int kOutputTitleTableSize = 20;  // lbl_OutputFileTitle_0 .. _19, with gaps
 inline constexpr int kEffectButtonCount = 4;      // Cmd_Effects_0 .. _3
 inline constexpr int kMenuItemCount = 6;          // mnuMenu_0 .. _5, separators included
-// The temporary frame bitmaps 1.bmp .. 5000.bmp that start and exit delete.
-inline constexpr int32_t kLeftoverFrameFiles = 5000;
 
 class frmMain : public QWidget, public HostedEventHandler {
   public:
@@ -53,8 +52,9 @@ class frmMain : public QWidget, public HostedEventHandler {
     // The window's load: reads the command line and hands it to a running instance (then
     // returns false with HandedOverToRunningInstance set), starts the update check, creates
     // the hosted objects, shows the splash, applies the skin, sets up the controls, fills
-    // the preset list, selects the first output format and switches to the nothing-loaded
-    // state. False (after a message) when a step fails; the program then ends.
+    // the preset list, selects the first output format, switches to the nothing-loaded state
+    // and empties the temporary folder. False (after a message) when a step fails; the
+    // program then ends.
     bool Form_Load();
 
     HostedObjects& hosted() { return hosted_; }
@@ -199,8 +199,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     void Cmd_Recommend_Click(int index);
     void TxtCommand_Temp_Change();
     void AppendDebugText(const QString& text);
-    // Stops the hosted encoder, decoder and logger, deletes the temporary frames, closes
-    // the other windows and ends the event loop with exit code 0. Runs once.
+    // Stops the hosted encoder, decoder and logger, empties the temporary folder, closes the
+    // other windows and ends the event loop with exit code 0. Runs once.
     void Form_Unload();
 
   protected:
@@ -229,7 +229,11 @@ class frmMain : public QWidget, public HostedEventHandler {
     void BoundNumberBox(QLineEdit* box, shell::UpDown* upDown);
     void NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown);
     void ShowRunProgress(int32_t done, bool videoRun);
-    void RunEncoder();
+    // Holds the temporary folder for the video run about to write its first frame, emptied.
+    void HoldRunTempFolder();
+    // Deletes the run's frame bitmaps 1 to `frames` and lets go of its temporary folder.
+    void ReleaseRunTempFolder(int32_t frames);
+    void RunEncoder(int32_t frames);
     void EndRun(bool offerCompletion);
     void StopRun();
 
@@ -266,6 +270,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     QString presetListProblem_;
     QString formatDetailsProblem_;
     bool unloaded_ = false;
+    // The temporary folder of the video run in progress; nothing is held between runs.
+    pipeline::HeldTempFolder runTempFolder_;
 };
 
 // Makes the main window and runs its load; null when the load failed (the user has been

@@ -33,12 +33,12 @@ AppFolders& Folders();
 // (for the user folders: when it does not exist).
 QString GetSpecialFolder(int folder);
 
-// Sets every folder and creates the data and temporary folders (mode 0700). An existing data
-// or temporary folder must be a real directory (not a symbolic link) owned by the user and is
-// set to 0700; otherwise it is not used, as one that cannot be created: the "Folders" message
-// tells why, that folder and those below it (with the reports file) stay empty, the other
-// folders are set all the same and false is returned. ProgramFolder is the folder holding the
-// executable, without a trailing separator.
+// Sets every folder and creates the data and temporary folders (mode 0700). Every existing
+// folder of the chain below the data home (Corvalent, Tessaly, Temp) must be a real directory
+// (not a symbolic link) owned by the user and is set to 0700; otherwise it is not used, as one
+// that cannot be created: the "Folders" message tells why, that folder and those below it
+// (with the reports file) stay empty, the other folders are set all the same and false is
+// returned. ProgramFolder is the folder holding the executable, without a trailing separator.
 bool InitFolders(const QString& programFolder);
 
 // The skin folder beside the program (with a trailing "/").

@@ -74,8 +74,8 @@ struct IFFEncoder : IDispatch {
     // output.
     virtual HRESULT CloseOutput() = 0;
     // Opens the numbered bitmaps named by the pattern ("folder/%d.bmp", numbered from 1)
-    // with input options ("-r 25"); decodes bitmap 1. Result: a handle (0 or more), or a
-    // negative number with LastError set.
+    // with input options ("-r 25", "-r 25 -frames 120"); decodes bitmap 1. Result: a handle
+    // (0 or more), or a negative number with LastError set.
     virtual HRESULT OpenInput(BSTR pattern, BSTR options, LONG* handle) = 0;
     // Checks the output file and the output options against the opened input and prepares
     // the encoding; writes nothing. Result: 0, or a negative number with LastError set.

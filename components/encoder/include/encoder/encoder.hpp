@@ -1,7 +1,7 @@
 // Video encoder core: turns numbered bitmaps into one video file with the FFmpeg
 // libraries, in process.
 //
-// A run goes:  OpenInput (pattern and "-r RATE")  ->  PrepareOutput (output path and
+// A run goes:  OpenInput (pattern, "-r RATE -frames COUNT")  ->  PrepareOutput (output path and
 // option string; validates everything and writes nothing)  ->  EncodeJob::Start (a worker
 // thread encodes) while the caller's thread takes the job's events and fires them, as
 // RunUntilFinished does. Each job sends progress events and exactly one final status
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,12 +41,17 @@ struct InputSource {
     FramePattern pattern;
     Rational frameRate{25, 1};
     FrameSize firstFrameSize;
+    std::optional<std::int64_t> givenFrameCount;  // "-frames"
     std::int64_t frameCount = 0;  // counted when opened; counted again when a job starts
 };
 
-// Checks the pattern and the options, and decodes the first bitmap (number 1), which
-// must exist. The error text is meant for the user.
+// Checks the pattern and the options, decodes the first bitmap (number 1), which must
+// exist, and counts the bitmaps. The error text is meant for the user.
 Result<InputSource> OpenInput(std::string_view pattern, std::string_view options);
+
+// The bitmaps the input holds now: with a count given, exactly that many, and the first one
+// missing is an error; else the plain files from number 1 up to the first gap, at least one.
+Result<std::int64_t> CountInputFrames(const InputSource& input);
 
 // Everything a job needs, resolved and validated by PrepareOutput.
 struct EncodePlan {

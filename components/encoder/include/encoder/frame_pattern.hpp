@@ -26,7 +26,7 @@ Result<FramePattern> ParseFramePattern(std::string_view pattern);
 
 std::filesystem::path FramePath(const FramePattern& pattern, std::int64_t number);
 
-// True when the path names a regular file (symbolic links followed); devices, pipes,
+// True when the path names a regular file; symbolic links (never followed), devices, pipes,
 // sockets and folders are never read as frames.
 bool IsPlainFile(const std::filesystem::path& path);
 

@@ -2,9 +2,10 @@
 //
 // Output options are the FFmpeg-style words "-an", "-vn", "-aspect A", "-vb Nk",
 // "-vcodec NAME", "-vtag TAG", "-target ntsc-dv|pal-dv", "-pix_fmt NAME", "-s WxH" and
-// "-r RATE", separated by blanks; input options are "-r RATE". Every value is checked;
-// any other word is refused with a text that names it. A later repetition of an option
-// replaces the earlier one, as on the FFmpeg command line.
+// "-r RATE", separated by blanks; input options are "-r RATE" and "-frames COUNT" (read
+// exactly the bitmaps 1 to COUNT). Every value is checked; any other word is refused with a
+// text that names it. A later repetition of an option replaces the earlier one, as on the
+// FFmpeg command line.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,8 @@ struct OutputOptions {
 };
 
 struct InputOptions {
-    std::optional<Rational> frameRate;  // "-r"; absent = 25 frames per second
+    std::optional<Rational> frameRate;       // "-r"; absent = 25 frames per second
+    std::optional<std::int64_t> frameCount;  // "-frames"; absent = up to the first gap
 };
 
 // The encoder names that "-vcodec" accepts.
