@@ -278,7 +278,7 @@ void frmMain::ShowRunProgress(int32_t done, bool videoRun) {
 
 void frmMain::HoldRunTempFolder() {
     // Temp is the program's own: whatever an earlier run left there must not reach this one.
-    runTempFolder_ = pipeline::HeldTempFolder(shell::Folders().TempFolder);
+    runTempFolder_ = pipeline::HeldTempFolder::ProgramTemp();
     runTempFolder_.deleteAllFiles();
 }
 

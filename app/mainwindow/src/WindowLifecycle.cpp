@@ -371,7 +371,7 @@ void frmMain::Form_Unload() {
     hide();
     shell::DropSkinStyle();
     QCoreApplication::processEvents();
-    pipeline::HeldTempFolder(shell::Folders().TempFolder).deleteAllFiles();
+    pipeline::HeldTempFolder::ProgramTemp().deleteAllFiles();
     QCoreApplication::processEvents();
     CloseOtherWindows();
     QCoreApplication::exit(0);

@@ -78,7 +78,7 @@ bool frmMain::Form_Load() {
         SetControlsState(*this, kModeNothingLoaded, false);
         // Temp is the program's private folder: whatever earlier runs left there goes. The
         // splash has shown its picture from there and taken it away by now.
-        pipeline::HeldTempFolder(shell::Folders().TempFolder).deleteAllFiles();
+        pipeline::HeldTempFolder::ProgramTemp().deleteAllFiles();
     } catch (const pipeline::RunTimeError& error) {
         PopupControl_Splash->closePopup();
         shell::ShowMessage(error.description(), shell::kStyleExclamation, kLoadErrorTitle);

@@ -369,9 +369,10 @@ TEST_F(ConversionRunTest, AVideoRunWithoutATempFolderWritesNoFrameAndStops) {
 }
 
 // A run works in the Temp folder it checked. Temp, or the folder above it, is swapped for a
-// link to someone's folder of bitmaps named like frames: before the run, the run stops at its
-// first frame; during the frames, it goes on in its own folder and encodes its own frames.
-// Either way nothing in the other folder is written, read or deleted.
+// link to someone's folder of bitmaps named like frames (for the folder above, held in a Temp
+// of its own, which the swapped path then names): before the run, the run stops at its first
+// frame; during the frames, it goes on in its own folder and encodes its own frames. Either
+// way nothing in the other folder is written, read, deleted or made private.
 TEST_F(ConversionRunTest, ATempFolderSwappedForALinkIsNeverWorkedThrough) {
     constexpr int kFrames = 5;
     open(mainwindow_testing::MakeGif(work.path(), kFrames));
@@ -390,12 +391,17 @@ TEST_F(ConversionRunTest, ATempFolderSwappedForALinkIsNeverWorkedThrough) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.swapped) + (c.duringFrames ? " during the frames" : " before"));
         const QString base = work.path() + "/case" + QString::number(++number);
+        shell::Folders().DataHome = base + '/';
         shell::Folders().TempFolder = base + "/Tessaly/Temp/";
         ASSERT_TRUE(QDir().mkpath(shell::Folders().TempFolder));
         const QString decoy = base + "/decoy";
-        ASSERT_TRUE(QDir().mkpath(decoy));
-        WriteBitmaps(decoy, {1, 2, 150}, {48, 16});
-        const QMap<QString, QString> planted = FilesIn(decoy);
+        const QString decoyFrames = QLatin1String(c.swapped) == "Tessaly" ? decoy + "/Temp" : decoy;
+        ASSERT_TRUE(QDir().mkpath(decoyFrames));
+        ASSERT_TRUE(QFile::setPermissions(
+            decoyFrames, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                             QFileDevice::ReadOther | QFileDevice::ExeOther));
+        WriteBitmaps(decoyFrames, {1, 2, 150}, {48, 16});
+        const QMap<QString, QString> planted = FilesIn(decoyFrames);
         const QString swapped = base + '/' + c.swapped;
         const auto swap = [&] {
             ASSERT_TRUE(QDir().rename(swapped, swapped + "-moved"));
@@ -419,7 +425,9 @@ TEST_F(ConversionRunTest, ATempFolderSwappedForALinkIsNeverWorkedThrough) {
         convert();
         QObject::disconnect(hook);
 
-        EXPECT_EQ(FilesIn(decoy), planted);
+        EXPECT_EQ(FilesIn(decoyFrames), planted);
+        EXPECT_EQ(QFileInfo(decoyFrames).permissions() & QFileDevice::ReadOther,
+                  QFileDevice::ReadOther);
         EXPECT_TRUE(FilesIn(base + '/' + c.ownFolder).isEmpty()) << "its frames are deleted";
         if (c.duringFrames) {
             for (const auto& m : recorder.messages) {

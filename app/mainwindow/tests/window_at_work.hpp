@@ -58,6 +58,7 @@ class WindowAtWorkTest : public MainWindowTest {
     void SetUp() override {
         ASSERT_TRUE(work.isValid());
         shell::AppFolders& folders = shell::Folders();
+        folders.DataHome.clear();
         folders.TempFolder = work.path() + QStringLiteral("/Temp/");
         QDir().mkpath(folders.TempFolder);
         folders.LibsFolder =

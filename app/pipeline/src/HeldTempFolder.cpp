@@ -1,7 +1,5 @@
 #include "pipeline/HeldTempFolder.hpp"
 
-#include <QFile>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "pipeline/VideoArguments.hpp"
+#include "shell/Folders.hpp"
 #include "shell/PrivateFolder.hpp"
 
 namespace pipeline {
@@ -47,10 +46,14 @@ std::vector<std::string> EntryNames(int folder) {
 
 }  // namespace
 
-HeldTempFolder::HeldTempFolder(const QString& path) {
+HeldTempFolder::HeldTempFolder(const QString& path, const QString& anchor) {
     if (!path.isEmpty()) {
-        folder_ = shell::OpenPrivateFolderAt(AT_FDCWD, QFile::encodeName(path), false).folder;
+        folder_ = shell::OpenPrivateFolderBelow(anchor, path).folder;
     }
+}
+
+HeldTempFolder HeldTempFolder::ProgramTemp() {
+    return HeldTempFolder(shell::Folders().TempFolder, shell::Folders().DataHome);
 }
 
 QString HeldTempFolder::reachingPath() const {

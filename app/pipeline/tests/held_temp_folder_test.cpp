@@ -152,4 +152,32 @@ TEST(HeldTempFolder, HoldsOnlyTheUsersOwnRealFolder) {
     EXPECT_EQ(ModeOf(decoy), 0700);
 }
 
+// Below its anchor (the data home) every level is checked: a level swapped for a link to a
+// folder that holds a folder of the same name is refused, where a check of the last level
+// alone would take that folder for Temp.
+TEST(HeldTempFolder, ChecksEveryLevelBelowItsAnchor) {
+    for (const char* swapped : {"Corvalent", "Corvalent/Tessaly", "Corvalent/Tessaly/Temp"}) {
+        SCOPED_TRACE(swapped);
+        TempFolder home;
+        const QString temp = home.file("Corvalent/Tessaly/Temp");
+        ASSERT_TRUE(QDir().mkpath(temp));
+        ASSERT_TRUE(HeldTempFolder(temp + '/', home.path()).isOpen());
+
+        // The decoy holds the rest of the chain, so the swapped path still names a Temp.
+        const QString decoy = home.file("decoy");
+        const QString rest = QString(temp).mid(home.file(swapped).size());
+        ASSERT_TRUE(QDir().mkpath(decoy + rest));
+        ASSERT_EQ(chmod(QFile::encodeName(decoy + rest).constData(), 0755), 0);
+        WriteFile(decoy + rest + "/1.bmp", "theirs");
+        ASSERT_TRUE(QDir().rename(home.file(swapped), home.file("moved")));
+        ASSERT_TRUE(QFile::link(decoy, home.file(swapped)));
+
+        const HeldTempFolder held(temp + '/', home.path());
+        EXPECT_FALSE(held.isOpen());
+        held.deleteAllFiles();
+        EXPECT_EQ(ContentOf(decoy + rest + "/1.bmp"), "theirs");
+        EXPECT_EQ(ModeOf(decoy + rest), 0755);
+    }
+}
+
 }  // namespace

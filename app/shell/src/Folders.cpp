@@ -79,6 +79,7 @@ QString RememberedFolder(const QString& valueName) {
 // and the next. A failure is told in the "Folders" message and leaves the folders not ready
 // empty.
 bool InitPrivateFolders(AppFolders& f) {
+    f.DataHome.clear();
     f.AppDataFolder.clear();
     f.TempFolder.clear();
     f.ReportsFile.clear();
@@ -88,6 +89,7 @@ bool InitPrivateFolders(AppFolders& f) {
             throw std::runtime_error("The application data folder cannot be found.");
         }
         MakeSurePathExists(dataHome);
+        f.DataHome = dataHome;
         const FolderDescriptor home(
             ::open(QFile::encodeName(dataHome).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!home.isOpen()) {

@@ -1,6 +1,7 @@
 #include "shell/PrivateFolder.hpp"
 
 #include <QFile>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,6 +53,38 @@ PrivateFolderOpening OpenPrivateFolderAt(int parent, QByteArray name, bool creat
     }
     if (const char* refusal = PrivateFolderRefusal(folder.get())) {
         return {{}, refusal};
+    }
+    return {std::move(folder), nullptr};
+}
+
+PrivateFolderOpening OpenPrivateFolderBelow(const QString& anchor, const QString& path) {
+    QString bare = path;
+    while (bare.size() > 1 && bare.endsWith('/')) {
+        bare.chop(1);
+    }
+    const QString start = anchor.endsWith('/') ? anchor : anchor + '/';
+    QStringList levels;
+    QString opened;
+    if (!anchor.isEmpty() && bare.startsWith(start) && bare.size() > start.size()) {
+        opened = start;
+        levels = bare.mid(start.size()).split('/', Qt::SkipEmptyParts);
+    } else {
+        const qsizetype cut = bare.lastIndexOf('/');
+        opened = cut < 0 ? QStringLiteral(".") : bare.left(cut + 1);
+        levels = {bare.mid(cut + 1)};
+    }
+    FolderDescriptor folder(
+        ::open(QFile::encodeName(opened).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        return {{}, " cannot be opened."};
+    }
+    for (const QString& level : levels) {
+        PrivateFolderOpening next =
+            OpenPrivateFolderAt(folder.get(), QFile::encodeName(level), false);
+        if (next.refusal != nullptr) {
+            return next;
+        }
+        folder = std::move(next.folder);
     }
     return {std::move(folder), nullptr};
 }

@@ -17,9 +17,13 @@ class HeldTempFolder {
   public:
     HeldTempFolder() = default;  // holds nothing
     // Opens the folder at `path` without following a link and checks it as the start does: a
-    // real folder of the user's own, set to 0700 when open to others. Holds nothing when the
-    // folder is missing or does not pass.
-    explicit HeldTempFolder(const QString& path);
+    // real folder of the user's own, set to 0700 when open to others. When `path` lies below
+    // `anchor`, every level below the anchor is checked so, each opened inside the one before.
+    // Holds nothing when the folder is missing or does not pass.
+    explicit HeldTempFolder(const QString& path, const QString& anchor = QString());
+
+    // The program's Temp folder, every level below the data home checked.
+    static HeldTempFolder ProgramTemp();
 
     bool isOpen() const { return folder_.isOpen(); }
 

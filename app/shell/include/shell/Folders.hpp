@@ -17,6 +17,7 @@ enum SpecialFolder : int {
 // Every folder ends in "/" except LibsFolder; ReportsFile is a file name.
 struct AppFolders {
     QString ProgramFolder;  // the folder holding the executable, without a trailing "/"
+    QString DataHome;       // the folder the private folders are made in; not checked itself
     QString AppDataFolder;
     QString TempFolder;
     QString SkinFolder;

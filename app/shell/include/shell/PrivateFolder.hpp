@@ -25,4 +25,11 @@ struct PrivateFolderOpening {
 // others. With `create`, a missing folder is made first (0700).
 PrivateFolderOpening OpenPrivateFolderAt(int parent, QByteArray name, bool create);
 
+// Opens the existing private folder `path` one level at a time from `anchor`: the anchor is
+// opened as it is named (it and the folders above it are the user's own business), then every
+// level below it inside the one opened before, each as OpenPrivateFolderAt checks it, so that
+// no level can be a link or another user's folder. When `path` does not lie below `anchor`,
+// only its last level is checked.
+PrivateFolderOpening OpenPrivateFolderBelow(const QString& anchor, const QString& path);
+
 }  // namespace shell
