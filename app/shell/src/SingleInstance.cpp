@@ -2,6 +2,7 @@
 
 #include "shell/CommandLine.hpp"
 #include "shell/PrivateFolder.hpp"
+#include "shell/XdgFolders.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ constexpr int kLockTimeoutMs = 5000;
 // A runtime folder that others may enter, or that is a link, could hold another user's
 // listener under our socket's name.
 QString RuntimeFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString runtime = XdgBaseFolder("XDG_RUNTIME_DIR");
     if (IsPrivateFolder(runtime)) {
         return runtime;
     }
