@@ -163,12 +163,35 @@ TEST_F(SingleInstanceTest, SocketIsPrivateToTheUser) {
 // A user nobody logs in as, for the listeners of another user.
 constexpr uid_t kOtherUser = 65534;
 
-TEST(InstanceSocketPath, RuntimeFolderIsUsedOnlyWhenItIsTheUsersPrivateFolder) {
+// A local socket's address holds a path of at most 107 bytes and its NUL (sun_path, unix(7)).
+constexpr int kLongestSocketPath = 107;
+
+// The socket's choice of folder, with a temporary folder of its own for the fallback.
+class InstanceSocketPath : public ::testing::Test {
+  protected:
+    // A private folder whose name, made of `padding` and then "r"s, makes the socket's path
+    // exactly `bytes` long.
+    QString RuntimeFolderForSocketPath(int bytes, const QString& padding) const {
+        const qsizetype fixed = (folders.path() + "/" + socketName).toUtf8().size();
+        QString name;
+        while (fixed + (name + padding).toUtf8().size() <= bytes) {
+            name += padding;
+        }
+        name += QString(bytes - fixed - name.toUtf8().size(), QLatin1Char('r'));
+        const QString folder = folders.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_EQ(chmod(QFile::encodeName(folder), 0700), 0);
+        return folder;
+    }
+
     QTemporaryDir temp;
     QTemporaryDir folders;
-    const quarvo_test::ScopedEnv tmpdir("TMPDIR", temp.path().toStdString());
+    const quarvo_test::ScopedEnv tmpdir{"TMPDIR", temp.path().toStdString()};
     const QString socketName = QString("/826427501985TARNOVELLE-%1").arg(getuid());
     const QString fallback = temp.path() + QString("/plumrose-runtime-%1").arg(getuid());
+};
+
+TEST_F(InstanceSocketPath, RuntimeFolderIsUsedOnlyWhenItIsTheUsersPrivateFolder) {
     const QString own = folders.filePath("own");
     QDir().mkpath(own);
     chmod(QFile::encodeName(own), 0700);
@@ -210,6 +233,50 @@ TEST(InstanceSocketPath, RuntimeFolderIsUsedOnlyWhenItIsTheUsersPrivateFolder) {
     chmod(QFile::encodeName(fallback), 0755);
     const quarvo_test::ScopedEnv empty("XDG_RUNTIME_DIR", "");
     EXPECT_TRUE(shell::InstanceSocketPath(shell::InstanceMarker).isEmpty());
+}
+
+// A runtime folder in which the socket's path is longer than a local socket takes, or one
+// named by a relative path, gives way to the private fallback; when the path does not fit
+// there either, there is no socket rather than one that nobody can reach.
+TEST_F(InstanceSocketPath, RuntimeFolderIsUsedOnlyWhenTheSocketPathFitsInIt) {
+    const QString twoBytes = QString::fromUtf8("\xc3\xa9");
+
+    struct Case {
+        int socketPathBytes;
+        QString padding;
+        bool used;
+    } const cases[] = {
+        {kLongestSocketPath, "a", true},
+        {kLongestSocketPath + 1, "b", false},
+        {kLongestSocketPath, twoBytes, true},
+        {kLongestSocketPath + 1, twoBytes, false},  // 108 bytes in fewer characters
+        {300, "c", false},
+    };
+    for (const Case& c : cases) {
+        const QString folder = RuntimeFolderForSocketPath(c.socketPathBytes, c.padding);
+        SCOPED_TRACE(folder.toStdString());
+        const quarvo_test::ScopedEnv runtime("XDG_RUNTIME_DIR", folder.toStdString());
+        EXPECT_EQ(shell::InstanceSocketPath(shell::InstanceMarker),
+                  (c.used ? folder : fallback) + socketName);
+    }
+
+    // A private folder named relative to the working folder is not a runtime folder.
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folders.path()));
+    ASSERT_TRUE(QDir().mkpath("relative"));
+    chmod("relative", 0700);
+    {
+        const quarvo_test::ScopedEnv runtime("XDG_RUNTIME_DIR", "relative");
+        EXPECT_EQ(shell::InstanceSocketPath(shell::InstanceMarker), fallback + socketName);
+    }
+    QDir::setCurrent(workingFolder);
+
+    const QString longTemp = folders.filePath(QString(150, 'd'));
+    ASSERT_TRUE(QDir().mkpath(longTemp));
+    const quarvo_test::ScopedEnv longTmpdir("TMPDIR", longTemp.toStdString());
+    const quarvo_test::ScopedEnv runtime("XDG_RUNTIME_DIR",
+                                         RuntimeFolderForSocketPath(300, "e").toStdString());
+    EXPECT_EQ(shell::InstanceSocketPath(shell::InstanceMarker), "");
 }
 
 // A second start finds another user's listener on its socket: it hands nothing over and

@@ -18,9 +18,10 @@ inline const QString InstanceMarker = QStringLiteral("826427501985TARNOVELLE");
 inline constexpr qsizetype kHandOverPathLimit = 4096;
 inline constexpr qsizetype kHandOverLineLimit = 2 * kHandOverPathLimit;
 
-// The socket of the marker in the user's runtime folder: $XDG_RUNTIME_DIR when that is a
-// private folder of the user's own, else a private folder in the temporary folder; empty
-// when no such folder is available.
+// The socket of the marker in the user's runtime folder: $XDG_RUNTIME_DIR when that is an
+// absolute path to a private folder of the user's own and the socket's path fits in a local
+// socket's address, else a private folder in the temporary folder; empty when no such folder
+// is available or the path does not fit there either.
 QString InstanceSocketPath(const QString& marker);
 
 // The running instance's end of the hand-over: every line received is acknowledged and
