@@ -161,7 +161,7 @@ void InstanceServer::readLine(QLocalSocket* socket) {
     // Delivered from the event loop, so that whatever the receiver shows does not hold
     // up this connection.
     QMetaObject::invokeMethod(
-        this, [this, text] { emit textReceived(text.trimmed()); }, Qt::QueuedConnection);
+        this, [this, text] { emit textReceived(text); }, Qt::QueuedConnection);
 }
 
 QString HandOverText() {
@@ -169,8 +169,7 @@ QString HandOverText() {
     if (CommandArgCount == 0 || CommandArgs.isEmpty()) {
         return blank;
     }
-    QString path = CommandArgs.first();
-    path.remove(QLatin1Char('"'));
+    QString path = UnquotedUnlessExisting(CommandArgs.first());
     if (path.trimmed().isEmpty()) {
         return blank;
     }

@@ -21,6 +21,7 @@
 
 namespace {
 
+using lifecycle_test::RunHandOverClient;
 using lifecycle_test::WaitUntil;
 
 // Each test has a runtime folder of its own, which the client process inherits.
@@ -34,16 +35,6 @@ class SingleInstanceTest : public shell_test::ApplicationTest {
                          [this](const QString& text) { received_ << text; });
     }
     void TearDown() override { qputenv("XDG_RUNTIME_DIR", savedRuntime_); }
-
-    // Runs the client as a second process while this one serves; its exit code.
-    int RunClient(const QStringList& arguments, const QString& workingFolder) {
-        QProcess client;
-        client.setWorkingDirectory(workingFolder);
-        client.start(HANDOVER_CLIENT, arguments);
-        EXPECT_TRUE(client.waitForStarted());
-        EXPECT_TRUE(WaitUntil([&client] { return client.state() == QProcess::NotRunning; }));
-        return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
-    }
 
     // Sends raw bytes as a client would and waits until the server has dealt with them.
     void SendRaw(const QByteArray& bytes) {
@@ -69,14 +60,14 @@ TEST_F(SingleInstanceTest, SecondProcessHandsOverItsFileMadeAbsolute) {
     QTemporaryDir work;
     QDir(work.path()).mkpath("clips");
 
-    EXPECT_EQ(RunClient({"clips/run cycle.gif"}, work.path()), 0);
+    EXPECT_EQ(RunHandOverClient({"clips/run cycle.gif"}, work.path()), 0);
     ASSERT_TRUE(WaitUntil([this] { return received_.size() == 1; }));
     EXPECT_EQ(received_[0], work.path() + "/clips/run cycle.gif");
 
-    // Started without a file: a blank arrives, which reads as an empty text.
-    EXPECT_EQ(RunClient({}, work.path()), 0);
+    // Started without a file: a single blank arrives.
+    EXPECT_EQ(RunHandOverClient({}, work.path()), 0);
     ASSERT_TRUE(WaitUntil([this] { return received_.size() == 2; }));
-    EXPECT_EQ(received_[1], "");
+    EXPECT_EQ(received_[1], " ");
 }
 
 TEST_F(SingleInstanceTest, SocketLeftByACrashedInstanceDoesNotStopTheNextStart) {
@@ -97,7 +88,7 @@ TEST_F(SingleInstanceTest, SocketLeftByACrashedInstanceDoesNotStopTheNextStart) 
     // Not taken for a running instance, and replaced by this one's socket.
     ASSERT_FALSE(shell::FindPrevInstance(server_, shell::InstanceMarker, true));
     ASSERT_TRUE(server_.isListening());
-    EXPECT_EQ(RunClient({"/tmp/a.gif"}, runtime_.path()), 0);
+    EXPECT_EQ(RunHandOverClient({"/tmp/a.gif"}, runtime_.path()), 0);
     ASSERT_TRUE(WaitUntil([this] { return received_.size() == 1; }));
     EXPECT_EQ(received_[0], "/tmp/a.gif");
 }
@@ -113,7 +104,7 @@ TEST_F(SingleInstanceTest, PathsTheCommandLineCanCarryArriveIntact) {
         QString::fromUtf8("/tmp/caf\xc3\xa9 \xe2\x98\x83.gif"),
     };
     for (const QString& path : paths) {
-        EXPECT_EQ(RunClient({path}, runtime_.path()), 0);
+        EXPECT_EQ(RunHandOverClient({path}, runtime_.path()), 0);
     }
     ASSERT_TRUE(WaitUntil([this, &paths] { return received_.size() == paths.size(); }));
     EXPECT_EQ(received_, paths);
@@ -138,7 +129,7 @@ TEST_F(SingleInstanceTest, TakesOneBoundedUtf8LineAndDropsTheRest) {
     ASSERT_EQ(received_.size(), 3);
     EXPECT_EQ(received_[0], QString::fromLatin1(longest + ".gif"));
     EXPECT_EQ(received_[1], QString::fromLatin1(QByteArray(escapes.size(), '\\') + ".gif"));
-    EXPECT_EQ(received_[2], QString::fromUtf8("/tmp/caf\xc3\xa9.gif"));
+    EXPECT_EQ(received_[2], QString::fromUtf8("  /tmp/caf\xc3\xa9.gif "));
 }
 
 TEST_F(SingleInstanceTest, ConnectionThatNeverEndsItsLineIsClosed) {
@@ -292,7 +283,7 @@ TEST_F(SingleInstanceTest, ListenerOfAnotherUserIsNeverHandedAPath) {
     ASSERT_TRUE(listener.waitForReadyRead(5000)) << listener.readAllStandardError().toStdString();
     ASSERT_EQ(listener.readLine(), "listening\n");
 
-    EXPECT_EQ(RunClient({"/tmp/private.gif"}, runtime_.path()), 3);
+    EXPECT_EQ(RunHandOverClient({"/tmp/private.gif"}, runtime_.path()), 3);
     listener.kill();
     listener.waitForFinished();
     EXPECT_EQ(listener.readAllStandardOutput(), "");
@@ -313,7 +304,7 @@ TEST_F(SingleInstanceTest, SocketFileOfAnotherUserIsNotConnectedTo) {
         GTEST_SKIP() << "giving a socket file to another user needs root";
     }
 
-    EXPECT_EQ(RunClient({"/tmp/private.gif"}, runtime_.path()), 3);
+    EXPECT_EQ(RunHandOverClient({"/tmp/private.gif"}, runtime_.path()), 3);
     // Nobody connected: there is no connection to accept.
     EXPECT_LT(accept(fd, nullptr, nullptr), 0);
     EXPECT_EQ(errno, EAGAIN);
