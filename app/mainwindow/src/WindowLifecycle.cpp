@@ -267,10 +267,13 @@ void frmMain::Cmd_Recommend_Click(int index) {
 // ---- hand-over from a second instance ------------------------------------------------------
 
 void frmMain::TxtCommand_Temp_Change() {
-    if (TxtCommand_Temp->text().isEmpty()) {
+    const QString text = TxtCommand_Temp->text();
+    if (text.isEmpty()) {
         return;
     }
-    const QString path = TxtCommand_Temp->text().trimmed();
+    // The handed-over name with the one blank the hand-over adds; a blank alone names no file.
+    const QString name = text.endsWith(QLatin1Char(' ')) ? text.chopped(1) : text;
+    const QString path = name.trimmed().isEmpty() ? QString() : shell::TrimmedUnlessExisting(name);
     if (isMinimized()) {
         showNormal();
     }

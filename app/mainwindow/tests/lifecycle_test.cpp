@@ -292,6 +292,46 @@ TEST_F(LifecycleTest, HandedOverPathIsOpenedAndTheBoxCleared) {
     EXPECT_TRUE(messages_.messages.empty());
 }
 
+// A file whose name ends in a blank or a newline, or holds a double quote, lies beside the
+// file whose name lacks them: the name given is the file that opens, from the command line
+// and from a second start alike, and nothing is said.
+TEST_F(LifecycleTest, NamesOpenExactlyAsGivenBesideTheirTrimmedOrUnquotedTwins) {
+    struct Case {
+        const char* name;
+        const char* twin;
+    } const cases[] = {
+        {"trail.gif ", "trail.gif"},
+        {"nl.gif\n", "nl.gif"},
+        {"q\"uote.gif", "quote.gif"},
+    };
+    QTemporaryDir temporary;
+    const QString folder = QFileInfo(temporary.path()).canonicalFilePath() + QLatin1Char('/');
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QFile::copy(TestGif("dispose_prev.gif"), folder + c.name));
+        ASSERT_TRUE(QFile::copy(TestGif("iss634.gif"), folder + c.twin));
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form_.reset();
+        Start();
+        shell::CommandArgs = QStringList{folder + c.name};
+        shell::CommandArgCount = 1;
+        ASSERT_TRUE(WaitUntil([] { return shell::CommandArgCount == 0; }));
+        EXPECT_EQ(pipeline::Gif().CurrentGifPath, folder + c.name);
+    }
+    // Each second start names the file relative to its working folder.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lifecycle_test::RunHandOverClient({c.twin}, folder), 0);
+        ASSERT_TRUE(WaitUntil([&] { return pipeline::Gif().CurrentGifPath == folder + c.twin; }));
+        EXPECT_EQ(lifecycle_test::RunHandOverClient({c.name}, folder), 0);
+        EXPECT_TRUE(WaitUntil([&] { return pipeline::Gif().CurrentGifPath == folder + c.name; }));
+        EXPECT_EQ(form_->TxtCommand_LoadingTime->text(), folder + c.name);
+    }
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
 // A second start's hand-over as it comes over the instance socket; the line is taken once
 // the window lets events through.
 class SecondStart {

@@ -218,6 +218,10 @@ class ProgramTest : public ::testing::Test {
     QString InputFile(const char* name) const {
         return root_.filePath("input/") + QString::fromLatin1(name);
     }
+    void CopyFirstAndSecondGif() const {
+        ASSERT_TRUE(QFile::copy(TestGif("dispose_prev.gif"), InputFile("first.gif")));
+        ASSERT_TRUE(QFile::copy(TestGif("iss634.gif"), InputFile("second.gif")));
+    }
     QString TempFolder() const { return root_.filePath("data/Corvalent/Tessaly/Temp"); }
 
     QTemporaryDir root_;
@@ -227,8 +231,7 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, SecondStartHandsItsFileOverAndClosingEndsCleanly) {
     Display display;
     ASSERT_TRUE(display.usable()) << "run under xvfb-run";
-    ASSERT_TRUE(QFile::copy(TestGif("dispose_prev.gif"), InputFile("first.gif")));
-    ASSERT_TRUE(QFile::copy(TestGif("iss634.gif"), InputFile("second.gif")));
+    CopyFirstAndSecondGif();
     OpenedFiles opened(root_.filePath("input"));
 
     // The window comes up and its start-up timer opens the file of the command line.
@@ -261,6 +264,36 @@ TEST_F(ProgramTest, SecondStartHandsItsFileOverAndClosingEndsCleanly) {
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_TRUE(QDir(TempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// XDG_RUNTIME_DIR is the user's private folder but so deep that the socket's path is longer
+// than a local socket takes: the first start listens in its private fallback instead, and a
+// second start finds it there, hands its file over and ends without a window of its own.
+TEST_F(ProgramTest, LongRuntimeFolderStillKeepsOneInstance) {
+    Display display;
+    ASSERT_TRUE(display.usable()) << "run under xvfb-run";
+    const QString runtime = root_.filePath(QStringLiteral("runtime/") + QString(120, 'r'));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QDir(root_.path()).mkpath("tmp"));
+    environment_.insert("XDG_RUNTIME_DIR", runtime);
+    environment_.insert("TMPDIR", root_.filePath("tmp"));
+    CopyFirstAndSecondGif();
+    OpenedFiles opened(root_.filePath("input"));
+
+    QProcess first;
+    const std::optional<xcb_window_t> window = StartShown(first, display, {InputFile("first.gif")});
+    ASSERT_TRUE(window.has_value());
+    ASSERT_TRUE(opened.waitFor("first.gif"));
+
+    EXPECT_EQ(Run(BinDir() + QStringLiteral("/Plumrose"), {InputFile("second.gif")}), 0);
+    EXPECT_TRUE(opened.waitFor("second.gif"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    display.requestClose(*window);
+    ASSERT_TRUE(first.waitForFinished(kLimitMs));
+    EXPECT_EQ(first.exitCode(), 0);
 }
 
 // XDG_RUNTIME_DIR is a folder everyone may write to, and another user already listens

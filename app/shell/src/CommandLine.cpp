@@ -4,6 +4,7 @@
 #include "shell/Messages.hpp"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace shell {
@@ -33,7 +34,19 @@ QString LastComponent(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString ExistingOr(const QString& name, const QString& repaired) {
+    return QFileInfo::exists(name) ? name : repaired;
+}
+
 }  // namespace
+
+QString UnquotedUnlessExisting(const QString& name) {
+    return ExistingOr(name, QString(name).remove(QLatin1Char('"')));
+}
+
+QString TrimmedUnlessExisting(const QString& name) {
+    return ExistingOr(name, name.trimmed());
+}
 
 QString GetExtensionName(const QString& path) {
     const QString name = LastComponent(path);
@@ -58,10 +71,10 @@ void OpenCommandFile(MainWindowPort& window, const QString& path) {
     if (window.isConverting() || !window.isEnabled()) {
         return;
     }
-    QString unquoted = path;
-    unquoted.remove(QLatin1Char('"'));
-    if (IsSupportedFile(unquoted)) {
-        window.openGif(unquoted);
+    const QString file = UnquotedUnlessExisting(path);
+    // The type does not take in blanks that end the name: "clip.gif " is a GIF too.
+    if (IsSupportedFile(file.trimmed())) {
+        window.openGif(file);
     } else {
         ShowMessage(QStringLiteral("Plase check if the file format supported and listed in our "
                                    "website.\r\n\r\nThank you."),

@@ -4,10 +4,10 @@
 #include "shell/Messages.hpp"
 #include "shell/PrivateFolder.hpp"
 #include "shell/Settings.hpp"
+#include "shell/XdgFolders.hpp"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,8 +50,8 @@ FolderDescriptor MakePrivateFolderAt(const FolderDescriptor& parent, const QStri
     return std::move(opened.folder);
 }
 
-QString UserFolder(QStandardPaths::StandardLocation location) {
-    const QString path = QStandardPaths::writableLocation(location);
+QString UserFolder(const char* key, const char* defaultName) {
+    const QString path = XdgUserFolder(QLatin1String(key), QLatin1String(defaultName));
     if (path.isEmpty() || !QFileInfo(path).isDir()) {
         return {};
     }
@@ -122,16 +122,15 @@ AppFolders& Folders() {
 QString GetSpecialFolder(int folder) {
     switch (folder) {
         case kFolderAppData: {
-            const QString path =
-                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+            const QString path = XdgBaseFolder("XDG_DATA_HOME", ".local/share");
             return path.isEmpty() ? QString() : WithSlash(path);
         }
         case kFolderMyVideo:
-            return UserFolder(QStandardPaths::MoviesLocation);
+            return UserFolder("VIDEOS", "Videos");
         case kFolderPersonal:
-            return UserFolder(QStandardPaths::DocumentsLocation);
+            return UserFolder("DOCUMENTS", "Documents");
         case kFolderDesktop:
-            return UserFolder(QStandardPaths::DesktopLocation);
+            return UserFolder("DESKTOP", "Desktop");
         default:
             return {};
     }

@@ -2,6 +2,7 @@
 
 #include "shell/CommandLine.hpp"
 #include "shell/PrivateFolder.hpp"
+#include "shell/XdgFolders.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace shell {
@@ -26,16 +28,23 @@ constexpr int kTakeTimeoutMs = 5000;
 constexpr int kLineTimeoutMs = 5000;
 constexpr int kLockTimeoutMs = 5000;
 
-// A runtime folder that others may enter, or that is a link, could hold another user's
-// listener under our socket's name.
-QString RuntimeFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (IsPrivateFolder(runtime)) {
-        return runtime;
-    }
+// A private folder of the user's own in the temporary folder, for when the runtime folder
+// cannot hold the socket; empty when it cannot be made or is not private.
+QString FallbackRuntimeFolder() {
     const QString own = QDir::tempPath() + QStringLiteral("/plumrose-runtime-%1").arg(getuid());
     mkdir(QFile::encodeName(own).constData(), 0700);
     return IsPrivateFolder(own) ? own : QString();
+}
+
+// The socket's path in the folder, or empty when it is longer than a local socket's address
+// holds (a listener could not take it, and a later start could not reach it).
+QString SocketPathIn(const QString& folder, const QString& name) {
+    if (folder.isEmpty()) {
+        return QString();
+    }
+    const QString path = folder + QLatin1Char('/') + name;
+    const auto size = static_cast<size_t>(QFile::encodeName(path).size());
+    return size < sizeof(sockaddr_un::sun_path) ? path : QString();
 }
 
 // The path as one line's bytes: each backslash doubled, each newline written as a
@@ -89,11 +98,19 @@ QString DecodeLine(const QByteArray& line) {
 }  // namespace
 
 QString InstanceSocketPath(const QString& marker) {
-    const QString folder = RuntimeFolder();
-    if (folder.isEmpty() || marker.trimmed().isEmpty()) {
+    if (marker.trimmed().isEmpty()) {
         return QString();
     }
-    return folder + QLatin1Char('/') + marker.trimmed() + QStringLiteral("-%1").arg(getuid());
+    const QString name = marker.trimmed() + QStringLiteral("-%1").arg(getuid());
+    // A runtime folder that others may enter, or that is a link, could hold another user's
+    // listener under the socket's name.
+    const QString runtime = XdgBaseFolder("XDG_RUNTIME_DIR");
+    if (IsPrivateFolder(runtime)) {
+        if (QString path = SocketPathIn(runtime, name); !path.isEmpty()) {
+            return path;
+        }
+    }
+    return SocketPathIn(FallbackRuntimeFolder(), name);
 }
 
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
@@ -144,7 +161,7 @@ void InstanceServer::readLine(QLocalSocket* socket) {
     // Delivered from the event loop, so that whatever the receiver shows does not hold
     // up this connection.
     QMetaObject::invokeMethod(
-        this, [this, text] { emit textReceived(text.trimmed()); }, Qt::QueuedConnection);
+        this, [this, text] { emit textReceived(text); }, Qt::QueuedConnection);
 }
 
 QString HandOverText() {
@@ -152,8 +169,7 @@ QString HandOverText() {
     if (CommandArgCount == 0 || CommandArgs.isEmpty()) {
         return blank;
     }
-    QString path = CommandArgs.first();
-    path.remove(QLatin1Char('"'));
+    QString path = UnquotedUnlessExisting(CommandArgs.first());
     if (path.trimmed().isEmpty()) {
         return blank;
     }

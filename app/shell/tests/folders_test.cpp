@@ -113,6 +113,80 @@ TEST_F(FoldersTest, UnwritableDataFolderShowsFoldersMessageAndGoesOn) {
     EXPECT_EQ(shell::Folders().OutputFolder, home_ + "/Docs/");
 }
 
+// A relative XDG_DATA_HOME is invalid: the data folder goes below ~/.local/share, and nothing
+// is made from the relative path, at the root of the file system or in the working folder.
+TEST_F(FoldersTest, RelativeDataHomeIsIgnored) {
+    const QString top = QStringLiteral("plumrose-relative-%1").arg(getpid());
+    qputenv("XDG_DATA_HOME", (top + "/data").toUtf8());
+    const bool ready = shell::InitFolders("/opt/plumrose");
+    const bool madeAtRoot = QFileInfo::exists("/" + top);
+    const bool madeHere = QFileInfo::exists(top);
+    QDir("/" + top).removeRecursively();
+    QDir(top).removeRecursively();
+
+    EXPECT_TRUE(ready);
+    EXPECT_FALSE(madeAtRoot);
+    EXPECT_FALSE(madeHere);
+    EXPECT_EQ(shell::GetSpecialFolder(shell::kFolderAppData), home_ + "/.local/share/");
+    EXPECT_EQ(shell::Folders().AppDataFolder, home_ + "/.local/share/Corvalent/Tessaly/");
+    EXPECT_EQ(ModeOf(shell::Folders().TempFolder), 0700);
+    EXPECT_TRUE(messages_.messages.isEmpty());
+}
+
+// A user folder comes from an absolute or "$HOME/" entry of user-dirs.dirs in the
+// configuration folder. A relative entry, or a relative XDG_CONFIG_HOME, is not used even
+// where it would name a folder from the working folder: the default below home counts.
+TEST_F(FoldersTest, UserFoldersTakeNoRelativeEntryOrConfigurationFolder) {
+    for (const char* folder : {"Docs", "Documents", "Papers", "config/Docs", ".config"}) {
+        ASSERT_TRUE(QDir(home_).mkpath(folder));
+    }
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home_));
+    QFile homeConfig(home_ + "/.config/user-dirs.dirs");
+    ASSERT_TRUE(homeConfig.open(QIODevice::WriteOnly));
+    homeConfig.write("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    homeConfig.close();
+
+    struct Case {
+        const char* configHome;
+        QByteArray entries;
+        QString expected;
+    } const cases[] = {
+        {"config", "", home_ + "/Papers/"},  // read from ~/.config, not ./config
+        {nullptr, "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", home_ + "/Docs/"},
+        {nullptr, "XDG_DOCUMENTS_DIR=\"" + home_.toUtf8() + "/Docs\"\n", home_ + "/Docs/"},
+        {nullptr, "XDG_DOCUMENTS_DIR=\"$HOME\"\n", home_ + "/"},
+        {nullptr, "XDG_DOCUMENTS_DIR=\"Docs\"\n", home_ + "/Documents/"},
+        {nullptr, "XDG_DOCUMENTS_DIR=\"./Docs\"\n", home_ + "/Documents/"},
+        {nullptr, "XDG_DOCUMENTS_DIR=\"\"\n", home_ + "/Documents/"},
+        {nullptr, "XDG_VIDEOS_DIR=\"$HOME/Docs\"\n", home_ + "/Documents/"},
+        {nullptr, "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DOCUMENTS_DIR=\"Papers\"\n",
+         home_ + "/Docs/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries.toStdString());
+        const QString configHome = c.configHome ? QString(c.configHome) : home_ + "/config";
+        qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
+        QFile file(home_ + "/config/user-dirs.dirs");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.configHome ? "XDG_DOCUMENTS_DIR=\"$HOME/config/Docs\"\n" : c.entries);
+        file.close();
+        EXPECT_EQ(shell::GetSpecialFolder(shell::kFolderPersonal), c.expected);
+    }
+    QDir::setCurrent(workingFolder);
+}
+
+// Without entries each user folder is its usual name in the home folder.
+TEST_F(FoldersTest, UserFoldersWithoutEntriesAreTheUsualFoldersInHome) {
+    QFile::remove(home_ + "/config/user-dirs.dirs");
+    for (const char* folder : {"Videos", "Documents", "Desktop"}) {
+        ASSERT_TRUE(QDir(home_).mkpath(folder));
+    }
+    EXPECT_EQ(shell::GetSpecialFolder(shell::kFolderMyVideo), home_ + "/Videos/");
+    EXPECT_EQ(shell::GetSpecialFolder(shell::kFolderPersonal), home_ + "/Documents/");
+    EXPECT_EQ(shell::GetSpecialFolder(shell::kFolderDesktop), home_ + "/Desktop/");
+}
+
 // Every folder the program uses below the data home is made private; the data home itself is
 // the user's own business and keeps its mode.
 TEST_F(FoldersTest, ExistingFoldersOpenToOthersAreMadePrivate) {

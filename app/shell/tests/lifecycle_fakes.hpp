@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QStringList>
 #include <QWidget>
 
@@ -76,6 +77,17 @@ inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 1500
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Runs the hand-over client (HANDOVER_CLIENT, a second start as far as the hand-over goes)
+// with these arguments while this process serves; its exit code, -1 when it crashed.
+inline int RunHandOverClient(const QStringList& arguments, const QString& workingFolder) {
+    QProcess client;
+    client.setWorkingDirectory(workingFolder);
+    client.start(QStringLiteral(HANDOVER_CLIENT), arguments);
+    EXPECT_TRUE(client.waitForStarted());
+    EXPECT_TRUE(WaitUntil([&client] { return client.state() == QProcess::NotRunning; }));
+    return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
 }
 
 }  // namespace lifecycle_test

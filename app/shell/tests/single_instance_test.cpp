@@ -21,6 +21,7 @@
 
 namespace {
 
+using lifecycle_test::RunHandOverClient;
 using lifecycle_test::WaitUntil;
 
 // Each test has a runtime folder of its own, which the client process inherits.
@@ -34,16 +35,6 @@ class SingleInstanceTest : public shell_test::ApplicationTest {
                          [this](const QString& text) { received_ << text; });
     }
     void TearDown() override { qputenv("XDG_RUNTIME_DIR", savedRuntime_); }
-
-    // Runs the client as a second process while this one serves; its exit code.
-    int RunClient(const QStringList& arguments, const QString& workingFolder) {
-        QProcess client;
-        client.setWorkingDirectory(workingFolder);
-        client.start(HANDOVER_CLIENT, arguments);
-        EXPECT_TRUE(client.waitForStarted());
-        EXPECT_TRUE(WaitUntil([&client] { return client.state() == QProcess::NotRunning; }));
-        return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
-    }
 
     // Sends raw bytes as a client would and waits until the server has dealt with them.
     void SendRaw(const QByteArray& bytes) {
@@ -69,14 +60,14 @@ TEST_F(SingleInstanceTest, SecondProcessHandsOverItsFileMadeAbsolute) {
     QTemporaryDir work;
     QDir(work.path()).mkpath("clips");
 
-    EXPECT_EQ(RunClient({"clips/run cycle.gif"}, work.path()), 0);
+    EXPECT_EQ(RunHandOverClient({"clips/run cycle.gif"}, work.path()), 0);
     ASSERT_TRUE(WaitUntil([this] { return received_.size() == 1; }));
     EXPECT_EQ(received_[0], work.path() + "/clips/run cycle.gif");
 
-    // Started without a file: a blank arrives, which reads as an empty text.
-    EXPECT_EQ(RunClient({}, work.path()), 0);
+    // Started without a file: a single blank arrives.
+    EXPECT_EQ(RunHandOverClient({}, work.path()), 0);
     ASSERT_TRUE(WaitUntil([this] { return received_.size() == 2; }));
-    EXPECT_EQ(received_[1], "");
+    EXPECT_EQ(received_[1], " ");
 }
 
 TEST_F(SingleInstanceTest, SocketLeftByACrashedInstanceDoesNotStopTheNextStart) {
@@ -97,7 +88,7 @@ TEST_F(SingleInstanceTest, SocketLeftByACrashedInstanceDoesNotStopTheNextStart) 
     // Not taken for a running instance, and replaced by this one's socket.
     ASSERT_FALSE(shell::FindPrevInstance(server_, shell::InstanceMarker, true));
     ASSERT_TRUE(server_.isListening());
-    EXPECT_EQ(RunClient({"/tmp/a.gif"}, runtime_.path()), 0);
+    EXPECT_EQ(RunHandOverClient({"/tmp/a.gif"}, runtime_.path()), 0);
     ASSERT_TRUE(WaitUntil([this] { return received_.size() == 1; }));
     EXPECT_EQ(received_[0], "/tmp/a.gif");
 }
@@ -113,7 +104,7 @@ TEST_F(SingleInstanceTest, PathsTheCommandLineCanCarryArriveIntact) {
         QString::fromUtf8("/tmp/caf\xc3\xa9 \xe2\x98\x83.gif"),
     };
     for (const QString& path : paths) {
-        EXPECT_EQ(RunClient({path}, runtime_.path()), 0);
+        EXPECT_EQ(RunHandOverClient({path}, runtime_.path()), 0);
     }
     ASSERT_TRUE(WaitUntil([this, &paths] { return received_.size() == paths.size(); }));
     EXPECT_EQ(received_, paths);
@@ -138,7 +129,7 @@ TEST_F(SingleInstanceTest, TakesOneBoundedUtf8LineAndDropsTheRest) {
     ASSERT_EQ(received_.size(), 3);
     EXPECT_EQ(received_[0], QString::fromLatin1(longest + ".gif"));
     EXPECT_EQ(received_[1], QString::fromLatin1(QByteArray(escapes.size(), '\\') + ".gif"));
-    EXPECT_EQ(received_[2], QString::fromUtf8("/tmp/caf\xc3\xa9.gif"));
+    EXPECT_EQ(received_[2], QString::fromUtf8("  /tmp/caf\xc3\xa9.gif "));
 }
 
 TEST_F(SingleInstanceTest, ConnectionThatNeverEndsItsLineIsClosed) {
@@ -163,12 +154,35 @@ TEST_F(SingleInstanceTest, SocketIsPrivateToTheUser) {
 // A user nobody logs in as, for the listeners of another user.
 constexpr uid_t kOtherUser = 65534;
 
-TEST(InstanceSocketPath, RuntimeFolderIsUsedOnlyWhenItIsTheUsersPrivateFolder) {
+// A local socket's address holds a path of at most 107 bytes and its NUL (sun_path, unix(7)).
+constexpr int kLongestSocketPath = 107;
+
+// The socket's choice of folder, with a temporary folder of its own for the fallback.
+class InstanceSocketPath : public ::testing::Test {
+  protected:
+    // A private folder whose name, made of `padding` and then "r"s, makes the socket's path
+    // exactly `bytes` long.
+    QString RuntimeFolderForSocketPath(int bytes, const QString& padding) const {
+        const qsizetype fixed = (folders.path() + "/" + socketName).toUtf8().size();
+        QString name;
+        while (fixed + (name + padding).toUtf8().size() <= bytes) {
+            name += padding;
+        }
+        name += QString(bytes - fixed - name.toUtf8().size(), QLatin1Char('r'));
+        const QString folder = folders.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_EQ(chmod(QFile::encodeName(folder), 0700), 0);
+        return folder;
+    }
+
     QTemporaryDir temp;
     QTemporaryDir folders;
-    const quarvo_test::ScopedEnv tmpdir("TMPDIR", temp.path().toStdString());
+    const quarvo_test::ScopedEnv tmpdir{"TMPDIR", temp.path().toStdString()};
     const QString socketName = QString("/826427501985TARNOVELLE-%1").arg(getuid());
     const QString fallback = temp.path() + QString("/plumrose-runtime-%1").arg(getuid());
+};
+
+TEST_F(InstanceSocketPath, RuntimeFolderIsUsedOnlyWhenItIsTheUsersPrivateFolder) {
     const QString own = folders.filePath("own");
     QDir().mkpath(own);
     chmod(QFile::encodeName(own), 0700);
@@ -212,6 +226,50 @@ TEST(InstanceSocketPath, RuntimeFolderIsUsedOnlyWhenItIsTheUsersPrivateFolder) {
     EXPECT_TRUE(shell::InstanceSocketPath(shell::InstanceMarker).isEmpty());
 }
 
+// A runtime folder in which the socket's path is longer than a local socket takes, or one
+// named by a relative path, gives way to the private fallback; when the path does not fit
+// there either, there is no socket rather than one that nobody can reach.
+TEST_F(InstanceSocketPath, RuntimeFolderIsUsedOnlyWhenTheSocketPathFitsInIt) {
+    const QString twoBytes = QString::fromUtf8("\xc3\xa9");
+
+    struct Case {
+        int socketPathBytes;
+        QString padding;
+        bool used;
+    } const cases[] = {
+        {kLongestSocketPath, "a", true},
+        {kLongestSocketPath + 1, "b", false},
+        {kLongestSocketPath, twoBytes, true},
+        {kLongestSocketPath + 1, twoBytes, false},  // 108 bytes in fewer characters
+        {300, "c", false},
+    };
+    for (const Case& c : cases) {
+        const QString folder = RuntimeFolderForSocketPath(c.socketPathBytes, c.padding);
+        SCOPED_TRACE(folder.toStdString());
+        const quarvo_test::ScopedEnv runtime("XDG_RUNTIME_DIR", folder.toStdString());
+        EXPECT_EQ(shell::InstanceSocketPath(shell::InstanceMarker),
+                  (c.used ? folder : fallback) + socketName);
+    }
+
+    // A private folder named relative to the working folder is not a runtime folder.
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folders.path()));
+    ASSERT_TRUE(QDir().mkpath("relative"));
+    chmod("relative", 0700);
+    {
+        const quarvo_test::ScopedEnv runtime("XDG_RUNTIME_DIR", "relative");
+        EXPECT_EQ(shell::InstanceSocketPath(shell::InstanceMarker), fallback + socketName);
+    }
+    QDir::setCurrent(workingFolder);
+
+    const QString longTemp = folders.filePath(QString(150, 'd'));
+    ASSERT_TRUE(QDir().mkpath(longTemp));
+    const quarvo_test::ScopedEnv longTmpdir("TMPDIR", longTemp.toStdString());
+    const quarvo_test::ScopedEnv runtime("XDG_RUNTIME_DIR",
+                                         RuntimeFolderForSocketPath(300, "e").toStdString());
+    EXPECT_EQ(shell::InstanceSocketPath(shell::InstanceMarker), "");
+}
+
 // A second start finds another user's listener on its socket: it hands nothing over and
 // starts as the running instance.
 TEST_F(SingleInstanceTest, ListenerOfAnotherUserIsNeverHandedAPath) {
@@ -225,7 +283,7 @@ TEST_F(SingleInstanceTest, ListenerOfAnotherUserIsNeverHandedAPath) {
     ASSERT_TRUE(listener.waitForReadyRead(5000)) << listener.readAllStandardError().toStdString();
     ASSERT_EQ(listener.readLine(), "listening\n");
 
-    EXPECT_EQ(RunClient({"/tmp/private.gif"}, runtime_.path()), 3);
+    EXPECT_EQ(RunHandOverClient({"/tmp/private.gif"}, runtime_.path()), 3);
     listener.kill();
     listener.waitForFinished();
     EXPECT_EQ(listener.readAllStandardOutput(), "");
@@ -246,7 +304,7 @@ TEST_F(SingleInstanceTest, SocketFileOfAnotherUserIsNotConnectedTo) {
         GTEST_SKIP() << "giving a socket file to another user needs root";
     }
 
-    EXPECT_EQ(RunClient({"/tmp/private.gif"}, runtime_.path()), 3);
+    EXPECT_EQ(RunHandOverClient({"/tmp/private.gif"}, runtime_.path()), 3);
     // Nobody connected: there is no connection to accept.
     EXPECT_LT(accept(fd, nullptr, nullptr), 0);
     EXPECT_EQ(errno, EAGAIN);

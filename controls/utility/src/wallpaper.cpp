@@ -1,5 +1,7 @@
 #include "wallpaper.hpp"
 
+#include "comlite/xdg.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -271,14 +273,8 @@ bool applyWallpaper(Desktop desktop, const std::string& picture, const ToolRunne
 }
 
 std::optional<fs::path> privateWallpaperFolder() {
-    fs::path base;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    if (dataHome != nullptr && dataHome[0] == '/') {
-        base = dataHome;
-    } else if (home != nullptr && home[0] == '/') {
-        base = fs::path(home) / ".local" / "share";
-    } else {
+    const fs::path base = com::xdg::baseFolder("XDG_DATA_HOME", ".local/share");
+    if (base.empty()) {
         return std::nullopt;
     }
     std::error_code error;

@@ -26,8 +26,8 @@ std::string fileUri(std::string_view absolutePath);
 // reported success.
 bool applyWallpaper(Desktop desktop, const std::string& picture, const ToolRunner& run);
 
-// $XDG_DATA_HOME (or ~/.local/share)/Corvalent/Tessaly/Wallpaper, created with mode 0700;
-// nothing when it cannot be made private.
+// Corvalent/Tessaly/Wallpaper in $XDG_DATA_HOME (~/.local/share when that is unset or
+// relative), created with mode 0700; nothing when it cannot be made private.
 std::optional<std::filesystem::path> privateWallpaperFolder();
 
 // A copy of the regular file `source` in `folder` named "wallpaper-<unique>[.ext]" (mode

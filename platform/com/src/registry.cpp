@@ -15,7 +15,6 @@
 // that is fsynced and renamed over it, so concurrent processes never lose each other's
 // changes and a crash never leaves a half-written file.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +35,7 @@
 
 #include "comlite/comlite.h"
 #include "comlite/registry.hpp"
+#include "comlite/xdg.hpp"
 
 // An open key: the root it belongs to and the key names below that root.
 struct HKEY__ {
@@ -402,35 +402,12 @@ std::unique_ptr<Key> parse(std::string_view text, size_t rootIndex) {
 
 // ---- files --------------------------------------------------------------------------
 
-std::filesystem::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        return home;
-    }
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        return found->pw_dir;
-    }
-    return {};
-}
-
 std::filesystem::path registryFolder() {
     if (const char* dir = std::getenv("COMLITE_REGISTRY_DIR"); dir != nullptr && dir[0] != '\0') {
         return std::filesystem::path(dir).lexically_normal();
     }
-    std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-        config = xdg;
-    } else {
-        const std::filesystem::path home = homeFolder();
-        if (home.empty()) {
-            return {};
-        }
-        config = home / ".config";
-    }
-    return (config / "comlite").lexically_normal();
+    const std::filesystem::path config = xdg::baseFolder("XDG_CONFIG_HOME", ".config");
+    return config.empty() ? config : (config / "comlite").lexically_normal();
 }
 
 std::string filePathOf(const std::filesystem::path& folder, size_t root) {

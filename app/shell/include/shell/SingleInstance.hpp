@@ -18,15 +18,16 @@ inline const QString InstanceMarker = QStringLiteral("826427501985TARNOVELLE");
 inline constexpr qsizetype kHandOverPathLimit = 4096;
 inline constexpr qsizetype kHandOverLineLimit = 2 * kHandOverPathLimit;
 
-// The socket of the marker in the user's runtime folder: $XDG_RUNTIME_DIR when that is a
-// private folder of the user's own, else a private folder in the temporary folder; empty
-// when no such folder is available.
+// The socket of the marker in the user's runtime folder: $XDG_RUNTIME_DIR when that is an
+// absolute path to a private folder of the user's own and the socket's path fits in a local
+// socket's address, else a private folder in the temporary folder; empty when no such folder
+// is available or the path does not fit there either.
 QString InstanceSocketPath(const QString& marker);
 
 // The running instance's end of the hand-over: every line received is acknowledged and
-// then given, unescaped and trimmed, to textReceived. A line that is too long, badly
-// escaped, not UTF-8 or holds a NUL is dropped with its connection, and so is a connection
-// that does not finish its line in time.
+// then given, unescaped and otherwise as sent, to textReceived. A line that is too long,
+// badly escaped, not UTF-8 or holds a NUL is dropped with its connection, and so is a
+// connection that does not finish its line in time.
 class InstanceServer : public QObject {
     Q_OBJECT
 
@@ -39,7 +40,7 @@ class InstanceServer : public QObject {
     bool isListening() const;
 
   signals:
-    // The handed-over path; empty when the other process was started without one.
+    // The handed-over path; a single blank when the other process was started without one.
     void textReceived(const QString& text);
 
   private:
@@ -49,8 +50,9 @@ class InstanceServer : public QObject {
     QLocalServer* server_;
 };
 
-// What a new process hands over: its first argument made absolute against its working
-// directory, or a single blank when it has none (or one that cannot travel as a line).
+// What a new process hands over: its first argument (see UnquotedUnlessExisting) made
+// absolute against its working directory, or a single blank when it has none (or one that
+// cannot travel as a line).
 QString HandOverText();
 
 // Sends the text to the instance listening on the socket and waits until it was taken.

@@ -4,9 +4,9 @@
 // without regard to ASCII case; an empty value name is the key's default value.
 //
 // The registry lives in one folder per user: $COMLITE_REGISTRY_DIR when set, else
-// ${XDG_CONFIG_HOME:-$HOME/.config}/comlite. Each root is one text file there
-// (classes_root.reg, current_user.reg), private to the user, replaced atomically on every
-// change, so several processes can share it.
+// $XDG_CONFIG_HOME/comlite (~/.config/comlite when that is unset or relative). Each root is
+// one text file there (classes_root.reg, current_user.reg), private to the user, replaced
+// atomically on every change, so several processes can share it.
 #pragma once
 
 #include <cstdint>
