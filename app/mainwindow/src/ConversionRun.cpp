@@ -169,7 +169,7 @@ void frmMain::Cmd_Convert_Click() {
         StopRun();
         return;
     }
-    if (caption != kConvertCaption || RefusesRunOnPresetData()) {
+    if (caption != kConvertCaption || RefusesRunOnPresetData() || RefusesRunOnVideoOptions()) {
         return;
     }
     pipeline::GifGlobals& g = pipeline::Gif();
@@ -261,6 +261,19 @@ void frmMain::Cmd_Convert_Click() {
     }
 }
 
+bool frmMain::RefusesRunOnVideoOptions() {
+    if (ImageCodeOf(Combo_OutputFile[3]->currentText().trimmed()) >= 0) {
+        return false;  // an image sequence gives the encoder nothing
+    }
+    const std::optional<QString> problem = pipeline::VideoOptionsProblem(
+        pipeline::ReadVideoOptions(pipeline::OutputControls::FromWindow(this)));
+    if (!problem) {
+        return false;
+    }
+    shell::ShowMessage(*problem, shell::kStyleExclamation, QStringLiteral("Attention!"));
+    return true;
+}
+
 void frmMain::ShowRunProgress(int32_t done, bool videoRun) {
     // The text goes first, so that the bar's change shows with its own text.
     const int32_t total = ProgressBar->maximum();
@@ -294,9 +307,8 @@ void frmMain::RunEncoder() {
                     QStringLiteral(".gif"),
                 pipeline::OutputFormatWord()));
             LastOutputFile = output;
-            QString rateText = Combo_OutputFile[2]->currentText();
             const QString rate =
-                QStringLiteral("-r ") + rateText.remove(QStringLiteral("fps")).trimmed();
+                pipeline::FrameRateInputOptions(Combo_OutputFile[2]->currentText());
             const QString pattern = pipeline::FrameInputPattern(shell::Folders().TempFolder);
 
             const dispatch::Bstr patternText(pattern);

@@ -248,6 +248,7 @@ TEST_F(OutputPanelTest, AnotherVideoCodecKeepsTheRateTypeAndBitrateWithinItsMax)
         const char* typed;
         const char* kept;
     } cases[] = {{"1500", "1500"}, {"15000", "5000"}};
+    open(TestGif("chi.gif"));  // a size to build the option string with
     for (const auto& c : cases) {
         chooseFormat(kFormatMov);
         pick(0, "H.264");  // the custom row keeps the codec of the case before
@@ -271,6 +272,7 @@ TEST_F(OutputPanelTest, AnotherVideoCodecKeepsTheRateTypeAndBitrateWithinItsMax)
 }
 
 TEST_F(OutputPanelTest, ATypedAspectRatioIsTakenButNotAddedToTheList) {
+    open(TestGif("chi.gif"));  // a size to build the option string with
     chooseFormat(kFormatMp4);
     QComboBox* aspect = form->Combo_OutputFile[9];
     const int items = aspect->count();
