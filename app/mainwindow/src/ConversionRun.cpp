@@ -169,7 +169,7 @@ void frmMain::Cmd_Convert_Click() {
         StopRun();
         return;
     }
-    if (caption != kConvertCaption || RefusesRunOnPresetData()) {
+    if (caption != kConvertCaption || RefusesRunOnPresetData() || RefusesRunOnVideoOptions()) {
         return;
     }
     pipeline::GifGlobals& g = pipeline::Gif();
@@ -267,6 +267,19 @@ void frmMain::Cmd_Convert_Click() {
     }
 }
 
+bool frmMain::RefusesRunOnVideoOptions() {
+    if (ImageCodeOf(Combo_OutputFile[3]->currentText().trimmed()) >= 0) {
+        return false;  // an image sequence gives the encoder nothing
+    }
+    const std::optional<QString> problem = pipeline::VideoOptionsProblem(
+        pipeline::ReadVideoOptions(pipeline::OutputControls::FromWindow(this)));
+    if (!problem) {
+        return false;
+    }
+    shell::ShowMessage(*problem, shell::kStyleExclamation, QStringLiteral("Attention!"));
+    return true;
+}
+
 void frmMain::ShowRunProgress(int32_t done, bool videoRun) {
     // The text goes first, so that the bar's change shows with its own text.
     const int32_t total = ProgressBar->maximum();
@@ -313,11 +326,10 @@ void frmMain::RunEncoder(int32_t frames) {
                 pipeline::OutputFormatWord()));
             LastOutputFile = output;
             runVideo_.Expect(output);
-            QString rateText = Combo_OutputFile[2]->currentText();
             // The encoder reads exactly this run's bitmaps, and only through the held folder.
-            const QString rate = QStringLiteral("-r ") +
-                                 rateText.remove(QStringLiteral("fps")).trimmed() +
-                                 QStringLiteral(" -frames ") + QString::number(frames);
+            const QString rate =
+                pipeline::FrameRateInputOptions(Combo_OutputFile[2]->currentText()) +
+                QStringLiteral(" -frames ") + QString::number(frames);
             const QString pattern = runTempFolder_.frameInputPattern();
 
             const dispatch::Bstr patternText(pattern);

@@ -183,12 +183,17 @@ void frmMain::Cmd_OutputPreset_Click() {
         pipeline::LoadFormatDetails(ListView_AudioFormatDetails, details, pipeline::kAudioSection);
         pipeline::ApplyPresetRow(controls, 2, 1);
         const auto cell = [preset](int column) { return preset->text(column); };
+        // A number outside the codec's bounds is loaded as the nearer bound, as the box shows
+        // it, so that the run takes what the panel shows.
+        const auto setNumber = [&cell](int column, shell::UpDown* upDown, QLineEdit* box) {
+            pipeline::SetSpinValue(pipeline::WithinBounds(cell(column), upDown), upDown, box);
+        };
         pipeline::SetComboText(cell(3), Combo_OutputFile[0]);
-        pipeline::SetSpinValue(cell(6), UpDown_OutputVideoWidth, Txt_OutputVideoWidth);
-        pipeline::SetSpinValue(cell(7), UpDown_OutputVideoHeight, Txt_OutputVideoHeight);
+        setNumber(6, UpDown_OutputVideoWidth, Txt_OutputVideoWidth);
+        setNumber(7, UpDown_OutputVideoHeight, Txt_OutputVideoHeight);
         pipeline::SyncFrameSizeCombo(controls, UpDown_OutputVideoWidth, UpDown_OutputVideoHeight,
                                      Combo_OutputFile[1]);
-        pipeline::SetSpinValue(cell(8), UpDown_OutputVideoBitrate, Txt_OutputVideoBitrate);
+        setNumber(8, UpDown_OutputVideoBitrate, Txt_OutputVideoBitrate);
         // The codec's bounds have changed: the box keeps no value above the new Max.
         BoundNumberBox(Txt_OutputVideoBitrate, UpDown_OutputVideoBitrate);
         pipeline::SetComboText(cell(4), Combo_OutputFile[2]);

@@ -1,11 +1,13 @@
 // Conversion runs through the window's Convert button: image sequences decoded by
 // ImageMagick, videos checked with ffprobe, stop, failures and the completion dialog.
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -20,7 +22,9 @@
 
 #include "mainwindow/MainWindowPort.hpp"
 #include "mainwindow/frmMsg.hpp"
+#include "pipeline/OutputControls.hpp"
 #include "pipeline/OutputFormats.hpp"
+#include "pipeline/VideoArguments.hpp"
 #include "shell/UpDown.hpp"
 #include "window_at_work.hpp"
 
@@ -261,7 +265,9 @@ TEST_F(ConversionRunTest, EachKeptFrameIsOneVideoFrameAtEveryRate) {
     } cases[] = {
         {kFormatAvi, "AVI - DV NTSC", nullptr, "dvvideo", 720, 480, "30000/1001"},
         {kFormatAvi, "AVI - DV PAL", nullptr, "dvvideo", 720, 576, "25/1"},
-        {kFormatAvi, "[Custom]", "29.97 fps", "mpeg4", 32, 24, nullptr},
+        // Opening the GIF wrote its 32 x 24 into AVI's custom preset; avi.xml's mpeg4 takes
+        // frames at least 32 high, which the preset's height is brought up to on loading.
+        {kFormatAvi, "[Custom]", "29.97 fps", "mpeg4", 32, 32, nullptr},
         {kFormatMp4, "[Custom]", "23.976 fps", "h264", 32, 24, "2997/125"},
     };
     open(gif);
@@ -883,5 +889,148 @@ INSTANTIATE_TEST_SUITE_P(VideoFormats, VideoPresetRunTest, ::testing::Range(0, 7
                              return std::string(
                                  pipeline::kOutputFormats[static_cast<size_t>(format.param)].word);
                          });
+
+// Values of a copy of the program's preset files that the shipped files do not hold.
+class PresetValuesRunTest : public ConversionRunTest {
+  protected:
+    struct Preset {
+        QByteArray name;
+        QByteArray file;
+        QByteArray codec;
+        QByteArray rate;
+        QByteArray type;
+        QByteArray width;
+        QByteArray height;
+        QByteArray bitrate;
+        QByteArray aspect;
+    };
+    // The presets as blocks of "preset.xml", without audio.
+    static QByteArray Blocks(const std::vector<Preset>& presets) {
+        QByteArray blocks;
+        for (const Preset& p : presets) {
+            const std::pair<const char*, QByteArray> cells[] = {
+                {"FileName", p.file},     {"Keyword", "test"},         {"VideoCodec", p.codec},
+                {"FPS", p.rate},          {"FileExtention", p.type},   {"Width", p.width},
+                {"Height", p.height},     {"VideoBitrate", p.bitrate}, {"AudioCodec", "No Audio"},
+                {"SampleRate", "-"},      {"AudioBitrate", "-"},       {"Channels", "-"},
+                {"AspectRatio", p.aspect}};
+            blocks += "\t<" + p.name + ">\r\n";
+            for (const auto& [element, value] : cells) {
+                blocks += QByteArray("\t\t<") + element + " value=\"" + value + "\" />\r\n";
+            }
+            blocks += "\t</" + p.name + ">\r\n";
+        }
+        return blocks;
+    }
+    void SetUp() override {
+        ConversionRunTest::SetUp();
+        const QByteArray presets = Blocks({
+            {"MP4 - Aspect", "mp4.xml", "H.264", "25 fps", "mp4", "320", "240", "500", "4:3 -r 1"},
+            {"MP4 - Rate", "mp4.xml", "H.264", "25 fps -r 1", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Fast", "mp4.xml", "H.264", "25 fps", "mp4", "320", "240", "40000", "4:3"},
+            {"MP4 - Huge", "mp4.xml", "H.264", "25 fps", "mp4", "99999", "99999", "500", "16:9"},
+            {"PNG - Tiny", "png.xml", "PNG Image", "-", "PNG", "1", "1", "0", "Original"},
+        });
+        // H.264 is mp4.xml's first codec: its bitrate bound raised, a rate with an option added.
+        const QString folder = mainwindow_testing::CopyProgramPresets(
+            work.path() + "/Preset/", {{"preset.xml", "</Preset>", presets + "</Preset>"},
+                                       {"mp4.xml", "<VideoMaxBitrate value=\"20000\" />",
+                                        "<VideoMaxBitrate value=\"50000\" />"},
+                                       {"mp4.xml", "30 fps;", "30 fps;25 fps -r 1;"}});
+        shell::Folders().PresetFolder = folder;
+        pipeline::LoadPresetList(form->ListView_Preset, folder + "preset.xml");
+        open(mainwindow_testing::MakeGif(work.path(), kFrames));
+        form->Txt_OutputPath->setText(outputFolder());
+    }
+    // One message naming the value, and no frame, output or completion.
+    void expectRefused(const QString& message) {
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text, message);
+        EXPECT_EQ(recorder.messages[0].style, shell::kStyleExclamation);
+        EXPECT_EQ(recorder.messages[0].title, "Attention!");
+        EXPECT_TRUE(barTexts.isEmpty()) << barTexts.join(' ').toStdString();
+        EXPECT_FALSE(QDir(outputFolder()).exists());
+        EXPECT_TRUE(tempBitmaps().isEmpty());
+        EXPECT_TRUE(dialogsShown.isEmpty());
+        EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+        recorder.messages.clear();
+    }
+
+    static constexpr int kFrames = 20;
+};
+
+// Text typed after a ratio would become options of its own: the run is refused before its
+// first frame, and a ratio then converts every frame at the rate shown.
+TEST_F(PresetValuesRunTest, ATypedAspectThatIsNotARatioIsToldAndNothingRuns) {
+    chooseFormat(kFormatMp4);
+    QComboBox* aspect = form->Combo_OutputFile[9];
+    for (const QString typed :
+         {"4:3 -r 1", "4:3 -pix_fmt gray -r 1", "4:3 -f null", "4:3 -i /etc/passwd -y", "16:9"}) {
+        aspect->lineEdit()->selectAll();
+        for (const QChar key : typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+            QApplication::sendEvent(aspect->lineEdit(), &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(aspect->lineEdit(), &enter);
+        ASSERT_EQ(aspect->currentText(), typed);
+        convert();
+        if (typed != "16:9") {
+            expectRefused("The aspect ratio \"" + typed + "\" is not a ratio such as 4:3 or 16:9.");
+        }
+    }
+    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    EXPECT_EQ(facts.frames, kFrames);
+    EXPECT_EQ(facts.rate, "25/1");
+    EXPECT_EQ(facts.aspect, "16:9");
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(PresetValuesRunTest, APresetValueThatIsNotInItsFormIsToldAndNothingRuns) {
+    chooseFormat(kFormatMp4);
+    choosePreset("MP4 - Aspect");
+    EXPECT_EQ(form->Combo_OutputFile[9]->currentText(), "4:3 -r 1");
+    convert();
+    expectRefused("The aspect ratio \"4:3 -r 1\" is not a ratio such as 4:3 or 16:9.");
+
+    choosePreset("MP4 - Rate");
+    EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "25 fps -r 1");
+    convert();
+    expectRefused(
+        "The frame rate \"25 fps -r 1\" is not a number of frames per second such as 25 or "
+        "29.97.");
+}
+
+// Numbers beyond 16 bits reach the encoder whole; numbers outside the format's bounds are
+// brought within them on loading, so that the run makes what the panel shows.
+TEST_F(PresetValuesRunTest, PresetNumbersReachTheRunAsThePanelShowsThem) {
+    chooseFormat(kFormatMp4);
+    choosePreset("MP4 - Fast");
+    EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "40000");
+    const QString options =
+        pipeline::BuildVideoArguments(pipeline::OutputControls::FromWindow(form.get()));
+    EXPECT_TRUE(options.contains(" -vb 40000k ")) << options.toStdString();
+
+    choosePreset("MP4 - Huge");  // mp4.xml's H.264 takes at most 1920 x 1080
+    EXPECT_EQ(form->Txt_OutputVideoWidth->text(), "1920");
+    EXPECT_EQ(form->Txt_OutputVideoHeight->text(), "1080");
+    EXPECT_EQ(form->Combo_OutputFile[1]->currentText(), "1920 x 1080");
+    convert();
+    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    EXPECT_EQ(facts.width, 1920);
+    EXPECT_EQ(facts.height, 1080);
+    EXPECT_EQ(facts.frames, kFrames);
+
+    chooseFormat(kFormatPng);
+    choosePreset("PNG - Tiny");  // png.xml takes at least 16 x 16
+    EXPECT_EQ(form->Txt_OutputVideoWidth->text(), "16");
+    EXPECT_EQ(form->Txt_OutputVideoHeight->text(), "16");
+    form->SpinEnd->setValue(1);
+    convert();
+    QString size;
+    ASSERT_TRUE(RunTool("identify", {"-format", "%w %h", outputFolder() + "1.PNG"}, &size));
+    EXPECT_EQ(size, "16 16");
+    EXPECT_TRUE(recorder.messages.empty());
+}
 
 }  // namespace

@@ -248,6 +248,7 @@ TEST_F(OutputPanelTest, AnotherVideoCodecKeepsTheRateTypeAndBitrateWithinItsMax)
         const char* typed;
         const char* kept;
     } cases[] = {{"1500", "1500"}, {"15000", "5000"}};
+    open(TestGif("chi.gif"));  // a size to build the option string with
     for (const auto& c : cases) {
         chooseFormat(kFormatMov);
         pick(0, "H.264");  // the custom row keeps the codec of the case before
@@ -271,6 +272,7 @@ TEST_F(OutputPanelTest, AnotherVideoCodecKeepsTheRateTypeAndBitrateWithinItsMax)
 }
 
 TEST_F(OutputPanelTest, ATypedAspectRatioIsTakenButNotAddedToTheList) {
+    open(TestGif("chi.gif"));  // a size to build the option string with
     chooseFormat(kFormatMp4);
     QComboBox* aspect = form->Combo_OutputFile[9];
     const int items = aspect->count();
@@ -336,16 +338,15 @@ TEST_F(OutputPanelTest, EveryPresetGivesItsOwnSettingsWhateverWasChosenBefore) {
 // A copy of the program's preset files in which one file is missing or damaged.
 class DamagedPresetTest : public OutputPanelTest {
   protected:
-    enum class Damage { Deleted, CutToAThird, RandomBytes };
+    // FirstCodecRenamed: mp4.xml's first codec block opens under another name than it closes.
+    enum class Damage { Deleted, CutToAThird, RandomBytes, FirstCodecRenamed };
 
     QString damagedCopy(const QString& file, Damage damage) {
-        const QString folder = work.path() + QStringLiteral("/Preset/");
-        QDir().mkpath(folder);
-        const QDir shipped(mainwindow_testing::ProgramPresetFolder());
-        for (const QString& name : shipped.entryList(QDir::Files)) {
-            QFile::remove(folder + name);
-            EXPECT_TRUE(QFile::copy(shipped.filePath(name), folder + name));
+        const QString copy = work.path() + QStringLiteral("/Preset/");
+        if (damage == Damage::FirstCodecRenamed) {
+            return mainwindow_testing::CopyProgramPresets(copy, {{file, "<H.264>", "<H.265>"}});
         }
+        const QString folder = mainwindow_testing::CopyProgramPresets(copy);
         QFile target(folder + file);
         if (damage == Damage::Deleted) {
             EXPECT_TRUE(target.remove());
@@ -394,7 +395,8 @@ class DamagedPresetTest : public OutputPanelTest {
 
 TEST_F(DamagedPresetTest, AFormatWithADamagedDetailFileOffersNothingAndDoesNotConvert) {
     answerDialogs();
-    for (const Damage damage : {Damage::Deleted, Damage::CutToAThird, Damage::RandomBytes}) {
+    for (const Damage damage :
+         {Damage::Deleted, Damage::CutToAThird, Damage::RandomBytes, Damage::FirstCodecRenamed}) {
         SCOPED_TRACE(static_cast<int>(damage));
         shell::Folders().PresetFolder = damagedCopy("mp4.xml", damage);
         const QString path = shell::Folders().PresetFolder + "mp4.xml";

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <vector>
 
 #include "mainwindow/RunState.hpp"
 #include "mainwindow_testing.hpp"
@@ -51,6 +53,35 @@ inline QString MakeGif(const QString& folder, int frames, const QString& size = 
                                            QStringLiteral("testsrc=size=%1:rate=10").arg(size),
                                            "-frames:v", QString::number(frames), path}));
     return path;
+}
+
+// A text edit of one preset file: the first occurrence of `from` becomes `to`.
+struct PresetEdit {
+    QString file;
+    QByteArray from;
+    QByteArray to;
+};
+
+// A copy of the program's preset files in `folder` (made when missing), with the edits made.
+inline QString CopyProgramPresets(const QString& folder,
+                                  const std::vector<PresetEdit>& edits = {}) {
+    QDir().mkpath(folder);
+    const QDir shipped(ProgramPresetFolder());
+    for (const QString& name : shipped.entryList(QDir::Files)) {
+        QFile::remove(folder + name);
+        EXPECT_TRUE(QFile::copy(shipped.filePath(name), folder + name));
+    }
+    for (const PresetEdit& edit : edits) {
+        QFile file(folder + edit.file);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite)) << edit.file.toStdString();
+        QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf(edit.from);
+        EXPECT_GE(at, 0) << edit.from.toStdString();
+        bytes.replace(at, edit.from.size(), edit.to);
+        file.resize(0);
+        file.write(bytes);
+    }
+    return folder;
 }
 
 class WindowAtWorkTest : public MainWindowTest {

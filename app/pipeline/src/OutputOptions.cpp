@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
 #include <optional>
 
 #include "shell/NumberInput.hpp"
@@ -157,6 +158,20 @@ void SetSpinValue(const QString& value, shell::UpDown* upDown, QLineEdit* box) {
     if (box != nullptr) {
         box->setEnabled(!locked);
     }
+}
+
+QString WithinBounds(const QString& value, const shell::UpDown* upDown) {
+    const std::optional<int32_t> number = shell::ToInteger32(QString(value).remove(u'#'));
+    if (upDown == nullptr || !number || *number == 0) {
+        return value;
+    }
+    const int32_t low = std::min(upDown->minimum(), upDown->maximum());
+    const int32_t high = std::max(upDown->minimum(), upDown->maximum());
+    const int32_t bounded = std::clamp(*number, low, high);
+    if (bounded == *number) {
+        return value;
+    }
+    return (value.contains(u'#') ? QStringLiteral("#") : QString()) + QString::number(bounded);
 }
 
 void ApplyPresetRow(const OutputControls& controls, int32_t mode, int16_t row) {

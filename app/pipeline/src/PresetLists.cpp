@@ -56,7 +56,7 @@ void FillFromFile(QTreeWidget* listView, const QString& filePath, const QString&
 }
 
 // Whether the file loads and its name list holds each of `sectionEnds` in order, each after
-// at least one name of its own.
+// at least one name of its own, and every one of those names opens a block as it closes it.
 bool HasSections(const QString& filePath, const QStringList& sectionEnds) {
     XMLLib& reader = PresetReader();
     try {
@@ -66,7 +66,11 @@ bool HasSections(const QString& filePath, const QStringList& sectionEnds) {
         bool rowSeen = false;
         const int16_t last = reader.XMLSelectionCount();
         for (int16_t i = 0; i <= last && section < sectionEnds.size(); ++i) {
-            if (reader.XMLSelectionName(i) != sectionEnds[section]) {
+            const QString name = reader.XMLSelectionName(i);
+            if (!reader.SelectionExists(name)) {
+                return false;
+            }
+            if (name != sectionEnds[section]) {
                 rowSeen = true;
             } else if (rowSeen) {
                 ++section;

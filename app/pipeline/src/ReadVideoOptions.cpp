@@ -28,6 +28,7 @@ VideoOptionValues ReadVideoOptions(const OutputControls& c) {
     values.codecName = Required(c.Combo_OutputFile[0])->currentText();
     values.fileTypeText = Required(c.Combo_OutputFile[3])->currentText();
     values.aspectText = Required(c.Combo_OutputFile[9])->currentText();
+    values.frameRateText = Required(c.Combo_OutputFile[2])->currentText();
     values.gifWidth = Gif().GifWidth;
     values.gifHeight = Gif().GifHeight;
     return values;

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <utility>
 
+#include "pipeline/RunTimeError.hpp"
+#include "pipeline/VideoOptionForms.hpp"
 #include "shell/NumberInput.hpp"
 
 namespace pipeline {
 namespace {
-
-constexpr int16_t kDefaultBitrate = 200;
 
 // The codec piece of each codec name the presets offer.
 const std::array<std::pair<const char*, const char*>, 18> kCodecPieces = {{
@@ -61,34 +61,84 @@ QString CodecPiece(const QString& codecName, const QString& size, const QString&
     return {};
 }
 
+struct FrameSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The panel's size when both values are set, else the GIF's own.
+FrameSize OutputSize(const VideoOptionValues& values) {
+    if (values.width != 0 && values.height != 0) {
+        return {values.width, values.height};
+    }
+    return {values.gifWidth, values.gifHeight};
+}
+
+// The aspect piece: "Original" keeps square pixels ("8"), "Smart Fit" is the frame's own
+// ratio, a typed ratio goes in without the blanks around it, and no text gives no aspect.
+QString AspectPiece(const QString& aspectText, FrameSize size) {
+    QString aspect = aspectText.trimmed();
+    if (aspect.isEmpty()) {
+        return {};
+    }
+    if (aspect == QStringLiteral("Original")) {
+        aspect = QStringLiteral("8");
+    } else if (aspect == QStringLiteral("Smart Fit")) {
+        aspect = AspectRatioText(size.width, size.height);
+    }
+    return QStringLiteral(" -aspect ") + aspect;
+}
+
+// The first problem of the values that go into the output option string.
+std::optional<QString> OutputOptionsProblem(const VideoOptionValues& values) {
+    const FrameSize size = OutputSize(values);
+    for (std::optional<QString> problem :
+         {AspectRatioProblem(values.aspectText), BitrateProblem(values.bitrateText),
+          FrameSizeProblem(size.width, size.height), FileTypeProblem(values.fileTypeText)}) {
+        if (problem) {
+            return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+void RefuseProblem(const std::optional<QString>& problem) {
+    if (problem) {
+        throw RunTimeError(kErrorInvalidCall, *problem);
+    }
+}
+
 }  // namespace
 
 VideoArguments BuildVideoArguments(const VideoOptionValues& values) {
-    const bool ownSize = values.width != 0 && values.height != 0;
-    const int32_t width = ownSize ? values.width : values.gifWidth;
-    const int32_t height = ownSize ? values.height : values.gifHeight;
-    const QString size = QString::number(width) + u'x' + QString::number(height);
-
-    const QString aspectChoice = values.aspectText.trimmed();
-    QString aspect = values.aspectText;
-    if (aspectChoice == QStringLiteral("Original")) {
-        aspect = QStringLiteral("8");
-    } else if (aspectChoice == QStringLiteral("Smart Fit")) {
-        aspect = width != 0 && height != 0 ? AspectRatioText(width, height) : QStringLiteral("8");
-    }
+    RefuseProblem(OutputOptionsProblem(values));
+    const FrameSize frame = OutputSize(values);
+    const QString size = QString::number(frame.width) + u'x' + QString::number(frame.height);
 
     VideoArguments result;
     result.formatWord = values.fileTypeText.toUpper();
     QString& options = result.options;
     options += QStringLiteral(" -an ");
-    options += QStringLiteral(" -aspect ") + aspect;
+    options += AspectPiece(values.aspectText, frame);
     if (values.bitrateText != QStringLiteral("0")) {
         options += QStringLiteral(" -vb ") +
-                   QString::number(shell::ParseIntOr(values.bitrateText, kDefaultBitrate)) + u'k';
+                   QString::number(*shell::ToInteger32(values.bitrateText)) + u'k';
     }
     options += CodecPiece(values.codecName, size, result.formatWord);
     options += QStringLiteral(" -s ") + size + u' ';
     return result;
+}
+
+QString FrameRateInputOptions(const QString& frameRateText) {
+    RefuseProblem(FrameRateProblem(frameRateText));
+    return QStringLiteral("-r ") + FrameRateValue(frameRateText);
+}
+
+std::optional<QString> VideoOptionsProblem(const VideoOptionValues& values) {
+    if (std::optional<QString> problem = OutputOptionsProblem(values)) {
+        return problem;
+    }
+    return FrameRateProblem(values.frameRateText);
 }
 
 QString AspectRatioText(int32_t width, int32_t height) {

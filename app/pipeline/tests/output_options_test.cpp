@@ -10,6 +10,7 @@
 
 #include "pipeline/OutputOptions.hpp"
 #include "pipeline_testing.hpp"
+#include "shell/UpDown.hpp"
 
 namespace {
 
@@ -96,6 +97,26 @@ TEST(SetSpinValue, LockRule) {
     EXPECT_FALSE(c.Txt_OutputVideoHeight->isEnabled());
     SetSpinValue(" 99999 ", c.UpDown_OutputVideoHeight, c.Txt_OutputVideoHeight);
     EXPECT_EQ(c.UpDown_OutputVideoHeight->value(), 99999);  // bounds are the handlers' business
+}
+
+TEST(WithinBounds, APresetNumberOutsideTheBoundsTakesTheNearerOne) {
+    OutputPanel panel;
+    shell::UpDown& upDown = *panel.controls().UpDown_OutputVideoWidth;
+    upDown.setRange(16, 4096);
+    const struct {
+        const char* value;
+        const char* bounded;
+    } cases[] = {
+        {"99999", "4096"},  {"#99999", "#4096"}, {"1", "16"},  {"#1", "#16"},      {"-3", "16"},
+        {" 5000 ", "4096"}, {"4096", "4096"},    {"16", "16"}, {" 640 ", " 640 "}, {"0", "0"},
+        {"#0", "#0"},       {"wide", "wide"},    {"", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithinBounds(c.value, &upDown), QLatin1String(c.bounded)) << c.value;
+    }
+    upDown.setRange(64, 50000);
+    EXPECT_EQ(WithinBounds("40000", &upDown), "40000");
+    EXPECT_EQ(WithinBounds("99999", &upDown), "50000");
+    EXPECT_EQ(WithinBounds("99999", nullptr), "99999");
 }
 
 void AddRow(QTreeWidget* list, const QStringList& cells) {

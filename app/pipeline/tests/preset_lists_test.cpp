@@ -118,6 +118,11 @@ TEST_F(PresetLists, SoundFilesCloseTheirSectionsAfterRowsOfTheirOwn) {
          false},
         {"preset.xml", Crlf("<A>\n</A>\n<Preset>\n</Preset>\n"), false, true},
         {"nopresets.xml", Crlf("<Preset>\n</Preset>\n<A>\n</A>\n"), false, false},
+        // A block that opens under another name than it closes has no values to give.
+        {"opening.xml", QByteArray(kDetails).replace("<H.264>", "<H.265>"), false, false},
+        {"closing.xml", QByteArray(kDetails).replace("</VP8>", "</VP9>"), false, false},
+        {"section.xml", QByteArray(kDetails).replace("<Video>", "<Vidoe>"), false, false},
+        {"presetname.xml", Crlf("<A>\n</B>\n<Preset>\n</Preset>\n"), false, false},
     };
     for (const auto& sample : cases) {
         const QString file = Write(sample.name, sample.bytes);

@@ -17,7 +17,7 @@ using namespace pipeline;
 VideoOptionValues Values(int width, int height, const char* bitrate, const char* codec,
                          const char* fileType = "mp4", const char* aspect = "4:3",
                          int gifWidth = 320, int gifHeight = 200) {
-    return {width, height, bitrate, codec, fileType, aspect, gifWidth, gifHeight};
+    return {width, height, bitrate, codec, fileType, aspect, gifWidth, gifHeight, "25 fps"};
 }
 
 TEST(BuildVideoArguments, OptionStrings) {
@@ -33,16 +33,17 @@ TEST(BuildVideoArguments, OptionStrings) {
          " -an  -aspect 1.6 -vb 300k -vcodec mpeg1video -s 320x200 "},
         {Values(640, 0, "300", "MPEG-2", "avi", "Original"),
          " -an  -aspect 8 -vb 300k -vcodec mpeg2video -s 320x200 "},
-        {Values(0, 0, "300", "VP8", "avi", " Smart Fit ", 0, 0),
-         " -an  -aspect 8 -vb 300k -vcodec libvpx -s 0x0 "},
-        // Typed aspect texts are used as they stand.
-        {Values(64, 48, "0", "H.263", "3gp", " 5:4 "),
-         " -an  -aspect  5:4  -vcodec h263 -s 64x48 "},
-        {Values(64, 48, "", "Xvid MPEG4"),
-         " -an  -aspect 4:3 -vb 200k -vcodec mpeg4 -vtag xvid -s 64x48 "},
-        {Values(64, 48, "abc", "DivX MPEG4"),
-         " -an  -aspect 4:3 -vb 200k -vcodec mpeg4 -vtag DivX -s 64x48 "},
-        {Values(64, 48, "40000", "  No Video  "), " -an  -aspect 4:3 -vb 200k -vn -s 64x48 "},
+        {Values(0, 0, "300", "VP8", "avi", " Smart Fit ", 64, 64),
+         " -an  -aspect 1 -vb 300k -vcodec libvpx -s 64x64 "},
+        // A typed ratio goes in without the blanks around it; without one no aspect is given.
+        {Values(64, 48, "0", "H.263", "3gp", " 5:4 "), " -an  -aspect 5:4 -vcodec h263 -s 64x48 "},
+        {Values(64, 48, "0", "H.263", "3gp", "2.35:1"),
+         " -an  -aspect 2.35:1 -vcodec h263 -s 64x48 "},
+        {Values(64, 48, "0", "H.263", "3gp", " "), " -an  -vcodec h263 -s 64x48 "},
+        // The bitrate is read at full width.
+        {Values(64, 48, "40000", "  No Video  "), " -an  -aspect 4:3 -vb 40000k -vn -s 64x48 "},
+        {Values(64, 48, "2147483647", "Xvid MPEG4"),
+         " -an  -aspect 4:3 -vb 2147483647k -vcodec mpeg4 -vtag xvid -s 64x48 "},
         {Values(64, 48, " 12.5 ", "h.264"), " -an  -aspect 4:3 -vb 12k -s 64x48 "},
         {Values(720, 480, "0", "DV - Digital Video Format", "avi"),
          " -an  -aspect 4:3 -target ntsc-dv -vcodec dvvideo -s 720x480 "},
@@ -63,6 +64,53 @@ TEST(BuildVideoArguments, OptionStrings) {
     }
     EXPECT_EQ(BuildVideoArguments(Values(1, 1, "0", "H.264", "avi")).formatWord,
               QStringLiteral("AVI"));
+}
+
+// A value outside its form is named and nothing is built from it, whatever follows it.
+TEST(BuildVideoArguments, RefusesAValueOutsideItsForm) {
+    const struct {
+        VideoOptionValues values;
+        const char* named;
+    } cases[] = {
+        {Values(640, 480, "1200", "H.264", "mp4", "4:3 -r 1"), "\"4:3 -r 1\""},
+        {Values(640, 480, "1200", "H.264", "mp4", "4:3 -pix_fmt gray -r 1"),
+         "\"4:3 -pix_fmt gray -r 1\""},
+        {Values(640, 480, "1200", "H.264", "mp4", "4:3 -i /etc/passwd -y"),
+         "\"4:3 -i /etc/passwd -y\""},
+        {Values(640, 480, "", "Xvid MPEG4"), "bitrate \"\""},
+        {Values(640, 480, "abc", "DivX MPEG4"), "\"abc\""},
+        {Values(640, 480, "-5", "H.264"), "\"-5\""},
+        {Values(-5, 480, "1200", "H.264"), "\"-5 x 480\""},
+        {Values(0, 0, "1200", "H.264", "mp4", "Smart Fit", 0, 0), "\"0 x 0\""},
+        {Values(640, 480, "1200", "H.264", "mp4 -f null"), "\"mp4 -f null\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            BuildVideoArguments(c.values);
+            ADD_FAILURE() << "built for " << c.named;
+        } catch (const RunTimeError& error) {
+            EXPECT_TRUE(error.description().contains(QLatin1String(c.named)))
+                << error.description().toStdString();
+        }
+    }
+}
+
+TEST(FrameRateInputOptions, TheRateWithoutFps) {
+    EXPECT_EQ(FrameRateInputOptions("25 fps"), "-r 25");
+    EXPECT_EQ(FrameRateInputOptions(" 23.976 fps "), "-r 23.976");
+    EXPECT_THROW(FrameRateInputOptions("25 fps -r 1"), RunTimeError);
+    EXPECT_THROW(FrameRateInputOptions(""), RunTimeError);
+}
+
+TEST(VideoOptionsProblem, TheFirstValueOutsideItsFormTheRateIncluded) {
+    VideoOptionValues values = Values(640, 480, "1200", "H.264", "mp4", "4:3 -r 1");
+    values.frameRateText = QStringLiteral("25 fps");
+    EXPECT_EQ(VideoOptionsProblem(values),
+              "The aspect ratio \"4:3 -r 1\" is not a ratio such as 4:3 or 16:9.");
+    values.aspectText = QStringLiteral("16:9");
+    EXPECT_EQ(VideoOptionsProblem(values), std::nullopt);
+    values.frameRateText = QStringLiteral("25 -r 1");
+    EXPECT_NE(VideoOptionsProblem(values), std::nullopt);
 }
 
 TEST(AspectRatioText, RoundedToTwoDecimals) {
@@ -100,6 +148,9 @@ TEST(BuildVideoArguments, ReadsTheWindowsControlsAndSetsTheWord) {
     panel.combo(3)->addItem(QStringLiteral("mov"));
     panel.combo(3)->setCurrentIndex(0);
     panel.combo(9)->setEditText(QStringLiteral("16:9"));
+    panel.combo(2)->addItem(QStringLiteral("30 fps"));
+    panel.combo(2)->setCurrentIndex(0);
+    EXPECT_EQ(ReadVideoOptions(c).frameRateText, QStringLiteral("30 fps"));
     EXPECT_EQ(BuildVideoArguments(c),
               QStringLiteral(" -an  -aspect 16:9 -vb 900k -vcodec libx264 -s 640x480 "));
     EXPECT_EQ(OutputFormatWord(), QStringLiteral("MOV"));

@@ -226,6 +226,9 @@ class frmMain : public QWidget, public HostedEventHandler {
     // True, after telling the user, while the preset data the options come from is missing
     // or damaged: a run would use another format's settings or none.
     bool RefusesRunOnPresetData();
+    // True, after telling the user, when a value of a video run's options does not fit its
+    // form: the run would pass it to the encoder.
+    bool RefusesRunOnVideoOptions();
     void BoundNumberBox(QLineEdit* box, shell::UpDown* upDown);
     void NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown);
     void ShowRunProgress(int32_t done, bool videoRun);

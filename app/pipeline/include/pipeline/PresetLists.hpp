@@ -25,7 +25,8 @@ void LoadFormatDetails(QTreeWidget* listView, const QString& filePath, int32_t s
 // Whether a preset file can be used whole: it can be read, and its name list ends its
 // sections where the format says, each after at least one row of its own: "preset.xml"
 // holds "Preset" after its presets; a format-detail file holds "Video" after its video rows
-// and "Audio" after its audio rows. A missing, cut or garbled file is not sound.
+// and "Audio" after its audio rows. Each of those rows and sections is a block that opens
+// under the name it closes with. A missing, cut or garbled file is not sound.
 bool PresetListIsSound(const QString& filePath);
 bool FormatDetailsAreSound(const QString& filePath);
 

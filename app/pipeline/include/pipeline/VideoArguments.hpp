@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace pipeline {
 
@@ -17,6 +18,7 @@ struct VideoOptionValues {
     QString aspectText;    // aspect ratio combo
     int32_t gifWidth = 0;  // size of the opened GIF
     int32_t gifHeight = 0;
+    QString frameRateText;  // frame rate combo, the rate the frame bitmaps are read at
 };
 
 struct VideoArguments {
@@ -24,8 +26,18 @@ struct VideoArguments {
     QString formatWord;  // the file type in upper case, the video file's extension
 };
 
-// No audio option is ever built: " -an" always leads.
+// No audio option is ever built: " -an" always leads. Every value is checked in its own form
+// first (VideoOptionForms.hpp): one that does not fit raises a RunTimeError whose description
+// names it.
 VideoArguments BuildVideoArguments(const VideoOptionValues& values);
+
+// The input options of the frame bitmaps, "-r " and the rate ("-r 25" for "25 fps"); a rate
+// that does not fit its form raises a RunTimeError that names it.
+QString FrameRateInputOptions(const QString& frameRateText);
+
+// The message that names the first value of a run's options that does not fit its form, the
+// frame rate included; nothing when every value fits.
+std::optional<QString> VideoOptionsProblem(const VideoOptionValues& values);
 
 // width / height rounded to two decimals ("1.33", "1.78", "1"); "1.1" when it cannot be
 // computed.

@@ -1,0 +1,94 @@
+// The forms of the values the output panel carries into the encoder's option strings: good
+// forms pass, anything else, above all a value with further options after it, is named.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "pipeline/VideoOptionForms.hpp"
+
+namespace {
+
+using namespace pipeline;
+
+using Check = std::function<std::optional<QString>(const QString&)>;
+
+struct Forms {
+    const char* what;
+    Check check;
+    std::vector<const char*> good;
+    std::vector<const char*> bad;
+};
+
+TEST(VideoOptionForms, EachValueFitsItsOwnFormOnly) {
+    const Forms forms[] = {
+        {"aspect ratio",
+         AspectRatioProblem,
+         {"4:3", "16:9", "2.35:1", "1.777", "1.33", " 4:3 ", "Original", "Smart Fit", "", "  "},
+         {"4:3 -r 1",    "4:3 -pix_fmt gray -r 1",
+          "4:3 -f null", "4:3 -i /etc/passwd -y",
+          "0:3",         "4:0",
+          "0",           "-4:3",
+          "4:-3",        "4/3",
+          "4:3:2",       ":3",
+          "4:",          "1e3",
+          "1.2.3",       ".",
+          "four",        "original",
+          "4 :3",        "4:3\t-r 1",
+          "1.5x",        "+4:3"}},
+        {"bitrate",
+         BitrateProblem,
+         {"1200", "0", "40000", "50000", "2147483647", " 800 "},
+         {"", "abc", "-5", "1200 -r 1", "1200k", "2147483648", "12 00"}},
+        {"frame rate",
+         FrameRateProblem,
+         {"25 fps", "29.97 fps", "23.976 fps", "25", " 30 fps ", "0.5 fps", ".5"},
+         {"", "-", "fps", "0 fps", "25 fps -r 1", "25 -pix_fmt gray", "-25 fps", "30000/1001",
+          "1e2", "25,5 fps", "25 f ps"}},
+        {"file type",
+         FileTypeProblem,
+         {"mp4", "3gp", "AVI", "mov"},
+         {"", "mp4 -f null", " mp4", "mp4 ", "../x", "mp4/", "m.p4", "mp4\t-y", "mp4;"}},
+    };
+    for (const Forms& form : forms) {
+        for (const char* text : form.good) {
+            EXPECT_EQ(form.check(QString::fromLatin1(text)), std::nullopt)
+                << form.what << ": \"" << text << '"';
+        }
+        for (const char* text : form.bad) {
+            const std::optional<QString> problem = form.check(QString::fromLatin1(text));
+            ASSERT_TRUE(problem.has_value()) << form.what << ": \"" << text << '"';
+            EXPECT_TRUE(problem->contains(u'"' + QString::fromLatin1(text) + u'"'))
+                << problem->toStdString();
+        }
+    }
+}
+
+TEST(VideoOptionForms, FrameSizesArePositive) {
+    EXPECT_EQ(FrameSizeProblem(1, 1), std::nullopt);
+    EXPECT_EQ(FrameSizeProblem(99999, 640), std::nullopt);  // the encoder's own limits apply
+    for (const auto& [width, height] : {std::pair{0, 480}, {640, 0}, {-5, 480}, {640, -1}}) {
+        EXPECT_NE(FrameSizeProblem(width, height), std::nullopt) << width << " x " << height;
+    }
+}
+
+TEST(VideoOptionForms, MessagesNameTheValueAndItsForm) {
+    EXPECT_EQ(AspectRatioProblem("4:3 -r 1"),
+              "The aspect ratio \"4:3 -r 1\" is not a ratio such as 4:3 or 16:9.");
+    EXPECT_EQ(BitrateProblem("-5"),
+              "The video bitrate \"-5\" is not a number of kbit/s such as 1200.");
+    EXPECT_EQ(FrameSizeProblem(-5, 480),
+              "The frame size \"-5 x 480\" is not a width and height such as 640 x 480.");
+    EXPECT_EQ(FrameRateProblem("25 fps -r 1"),
+              "The frame rate \"25 fps -r 1\" is not a number of frames per second such as 25 "
+              "or 29.97.");
+    EXPECT_EQ(FileTypeProblem("mp4 -f null"),
+              "The file type \"mp4 -f null\" is not a file extension such as mp4.");
+}
+
+TEST(VideoOptionForms, FrameRateValueDropsFpsAndBlanks) {
+    EXPECT_EQ(FrameRateValue("25 fps"), "25");
+    EXPECT_EQ(FrameRateValue(" 29.97fps "), "29.97");
+    EXPECT_EQ(FrameRateValue("30"), "30");
+}
+
+}  // namespace
