@@ -185,8 +185,13 @@ void frmMain::Cmd_OutputPreset_Click() {
         const auto cell = [preset](int column) { return preset->text(column); };
         // A number outside the codec's bounds is loaded as the nearer bound, as the box shows
         // it, so that the run takes what the panel shows.
-        const auto setNumber = [&cell](int column, shell::UpDown* upDown, QLineEdit* box) {
-            pipeline::SetSpinValue(pipeline::WithinBounds(cell(column), upDown), upDown, box);
+        const pipeline::PresetBounds bounds =
+            Cmd_OutputPreset->currentText() == QLatin1String(pipeline::kCustomPresetEntry)
+                ? pipeline::PresetBounds::MaximumOnly
+                : pipeline::PresetBounds::MinimumAndMaximum;
+        const auto setNumber = [&cell, bounds](int column, shell::UpDown* upDown, QLineEdit* box) {
+            pipeline::SetSpinValue(pipeline::WithinBounds(cell(column), upDown, bounds), upDown,
+                                   box);
         };
         pipeline::SetComboText(cell(3), Combo_OutputFile[0]);
         setNumber(6, UpDown_OutputVideoWidth, Txt_OutputVideoWidth);

@@ -265,9 +265,9 @@ TEST_F(ConversionRunTest, EachKeptFrameIsOneVideoFrameAtEveryRate) {
     } cases[] = {
         {kFormatAvi, "AVI - DV NTSC", nullptr, "dvvideo", 720, 480, "30000/1001"},
         {kFormatAvi, "AVI - DV PAL", nullptr, "dvvideo", 720, 576, "25/1"},
-        // Opening the GIF wrote its 32 x 24 into AVI's custom preset; avi.xml's mpeg4 takes
-        // frames at least 32 high, which the preset's height is brought up to on loading.
-        {kFormatAvi, "[Custom]", "29.97 fps", "mpeg4", 32, 32, nullptr},
+        // Opening the GIF wrote its 32 x 24 into AVI's custom preset, which keeps it although
+        // avi.xml's mpeg4 row offers frames from 32 high, as a typed 24 is kept.
+        {kFormatAvi, "[Custom]", "29.97 fps", "mpeg4", 32, 24, nullptr},
         {kFormatMp4, "[Custom]", "23.976 fps", "h264", 32, 24, "2997/125"},
     };
     open(gif);

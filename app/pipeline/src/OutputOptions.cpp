@@ -160,12 +160,14 @@ void SetSpinValue(const QString& value, shell::UpDown* upDown, QLineEdit* box) {
     }
 }
 
-QString WithinBounds(const QString& value, const shell::UpDown* upDown) {
+QString WithinBounds(const QString& value, const shell::UpDown* upDown, PresetBounds bounds) {
     const std::optional<int32_t> number = shell::ToInteger32(QString(value).remove(u'#'));
     if (upDown == nullptr || !number || *number == 0) {
         return value;
     }
-    const int32_t low = std::min(upDown->minimum(), upDown->maximum());
+    const int32_t low = bounds == PresetBounds::MaximumOnly
+                            ? std::min(*number, upDown->maximum())
+                            : std::min(upDown->minimum(), upDown->maximum());
     const int32_t high = std::max(upDown->minimum(), upDown->maximum());
     const int32_t bounded = std::clamp(*number, low, high);
     if (bounded == *number) {

@@ -155,7 +155,7 @@ void FillPresetCombo(const QString& presetFile, const QString& customEntry, QCom
         }
         const QString name = row->text(0).trimmed();
         if (name == customEntry) {
-            combo->addItem(QStringLiteral("[Custom]"), i);
+            combo->addItem(QLatin1String(kCustomPresetEntry), i);
         } else if (!name.contains(QStringLiteral("%To"))) {
             combo->addItem(row->text(0), i);
         }

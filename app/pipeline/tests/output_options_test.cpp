@@ -117,6 +117,14 @@ TEST(WithinBounds, APresetNumberOutsideTheBoundsTakesTheNearerOne) {
     EXPECT_EQ(WithinBounds("40000", &upDown), "40000");
     EXPECT_EQ(WithinBounds("99999", &upDown), "50000");
     EXPECT_EQ(WithinBounds("99999", nullptr), "99999");
+
+    // The custom preset keeps a number below the minimum, as a typed one is kept.
+    upDown.setRange(32, 4096);
+    for (const auto& [value, bounded] : {std::pair{"24", "24"}, {"#1", "#1"}, {"99999", "4096"}}) {
+        EXPECT_EQ(WithinBounds(value, &upDown, pipeline::PresetBounds::MaximumOnly),
+                  QLatin1String(bounded))
+            << value;
+    }
 }
 
 void AddRow(QTreeWidget* list, const QStringList& cells) {

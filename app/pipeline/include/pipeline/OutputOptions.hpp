@@ -28,10 +28,16 @@ void SetComboText(const QString& value, QComboBox* combo);
 // that is not a number leaves the value as it was.
 void SetSpinValue(const QString& value, shell::UpDown* upDown, QLineEdit* box);
 
+// Which bounds a preset's number is kept within: a preset of the list is held to both; the
+// format's custom preset holds what the panel held, where a typed number may lie below the
+// minimum (the source's own small size, say), so only to the maximum, as a typed one is.
+enum class PresetBounds { MinimumAndMaximum, MaximumOnly };
+
 // A preset's number for an up-down, within the up-down's bounds: a number outside them becomes
 // the nearer bound, with its lock mark; 0 (the source's own size, the codec's own bitrate)
 // and a text that is not a number stay as they are.
-QString WithinBounds(const QString& value, const shell::UpDown* upDown);
+QString WithinBounds(const QString& value, const shell::UpDown* upDown,
+                     PresetBounds bounds = PresetBounds::MinimumAndMaximum);
 
 // Loads row `row` (from 1) of the format-detail lists into the option lists and the up-down
 // bounds: mode 0 the video row, 1 the audio row, 2 both, after refilling both codec lists

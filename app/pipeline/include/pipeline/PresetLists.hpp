@@ -37,6 +37,9 @@ QString DamagedPresetFileMessage(const QString& filePath);
 // "Some files are missing! ..." when that fails.
 void LoadFormatPresets(const QString& word, QComboBox* combo, const QTreeWidget* presetList);
 
+// The preset list's entry for the format's custom preset.
+inline constexpr char kCustomPresetEntry[] = "[Custom]";
+
 // Appends the rows of the preset table whose file is presetFile: the format's custom row as
 // "[Custom]", rows naming another format's custom preset left out; each entry's data is its
 // row number (from 1).
