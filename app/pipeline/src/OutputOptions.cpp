@@ -165,11 +165,10 @@ QString WithinBounds(const QString& value, const shell::UpDown* upDown, PresetBo
     if (upDown == nullptr || !number || *number == 0) {
         return value;
     }
-    const int32_t low = bounds == PresetBounds::MaximumOnly
-                            ? std::min(*number, upDown->maximum())
-                            : std::min(upDown->minimum(), upDown->maximum());
+    const int32_t low = std::min(upDown->minimum(), upDown->maximum());
     const int32_t high = std::max(upDown->minimum(), upDown->maximum());
-    const int32_t bounded = std::clamp(*number, low, high);
+    const int32_t bounded = bounds == PresetBounds::MaximumOnly ? std::min(*number, high)
+                                                                : std::clamp(*number, low, high);
     if (bounded == *number) {
         return value;
     }
