@@ -1,6 +1,6 @@
 #include "shell/Folders.hpp"
 
-#include "shell/FolderDescriptor.hpp"
+#include "shell/FileDescriptor.hpp"
 #include "shell/Messages.hpp"
 #include "shell/PrivateFolder.hpp"
 #include "shell/Settings.hpp"
@@ -41,8 +41,8 @@ void MakeSurePathExists(const QString& path) {
 
 // Opens the folder `name` inside the open folder `parent` at `parentPath`, creating it when
 // missing; it is used only when it is a real folder of the user's own (set to 0700).
-FolderDescriptor MakePrivateFolderAt(const FolderDescriptor& parent, const QString& parentPath,
-                                     const QString& name) {
+FileDescriptor MakePrivateFolderAt(const FileDescriptor& parent, const QString& parentPath,
+                                   const QString& name) {
     PrivateFolderOpening opened = OpenPrivateFolderAt(parent.get(), QFile::encodeName(name), true);
     if (opened.refusal != nullptr) {
         RefuseFolder(parentPath + name + '/', opened.refusal);
@@ -90,15 +90,15 @@ bool InitPrivateFolders(AppFolders& f) {
         }
         MakeSurePathExists(dataHome);
         f.DataHome = dataHome;
-        const FolderDescriptor home(
+        const FileDescriptor home(
             ::open(QFile::encodeName(dataHome).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!home.isOpen()) {
             RefuseFolder(dataHome, " cannot be opened.");
         }
         const QString companyPath = dataHome + QStringLiteral("Corvalent/");
-        const FolderDescriptor company =
+        const FileDescriptor company =
             MakePrivateFolderAt(home, dataHome, QStringLiteral("Corvalent"));
-        const FolderDescriptor product =
+        const FileDescriptor product =
             MakePrivateFolderAt(company, companyPath, QStringLiteral("Tessaly"));
         f.AppDataFolder = companyPath + QStringLiteral("Tessaly/");
         MakePrivateFolderAt(product, f.AppDataFolder, QStringLiteral("Temp"));

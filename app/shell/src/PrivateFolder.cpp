@@ -43,7 +43,7 @@ PrivateFolderOpening OpenPrivateFolderAt(int parent, QByteArray name, bool creat
     if (create && ::mkdirat(parent, name.constData(), 0700) != 0 && errno != EEXIST) {
         return {{}, " cannot be created."};
     }
-    FolderDescriptor folder(
+    FileDescriptor folder(
         ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.isOpen()) {
         struct stat entry {};
@@ -73,7 +73,7 @@ PrivateFolderOpening OpenPrivateFolderBelow(const QString& anchor, const QString
         opened = cut < 0 ? QStringLiteral(".") : bare.left(cut + 1);
         levels = {bare.mid(cut + 1)};
     }
-    FolderDescriptor folder(
+    FileDescriptor folder(
         ::open(QFile::encodeName(opened).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) {
         return {{}, " cannot be opened."};

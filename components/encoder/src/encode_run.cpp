@@ -248,7 +248,7 @@ StatusEvent RunEncoding(EncodeJob::Shared& job) {
     if (const std::string tooMany = OutputFrameCountError(plan, inputFrames); !tooMany.empty()) {
         return Failed(tooMany);
     }
-    auto sink = OutputSink::CreateBeside(plan.outputPath, plan.outputByteLimit);
+    auto sink = OutputSink::Create(plan.unfinishedPath, plan.outputByteLimit);
     if (!sink) {
         return Failed(std::string(kOutputLocationText));
     }

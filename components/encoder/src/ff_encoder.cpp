@@ -44,6 +44,15 @@ BSTR allocText(std::string_view text) {
     return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
+// A text property's value in a new BSTR of the caller's.
+HRESULT textResult(std::string_view text, BSTR* result) {
+    if (result == nullptr) {
+        return E_POINTER;
+    }
+    *result = allocText(text);
+    return *result != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
 // Lets the caller's window repaint and take clicks (a Stop button) while Encode waits.
 void pumpCallerEvents() {
     if (QCoreApplication::instance() != nullptr) {
@@ -108,11 +117,7 @@ HRESULT FFEncoder::LoadLibraries(BSTR*, VARIANT_BOOL* loaded) {
 }
 
 HRESULT FFEncoder::get_LastError(BSTR* text) {
-    if (text == nullptr) {
-        return E_POINTER;
-    }
-    *text = allocText(lastError_);
-    return *text != nullptr ? S_OK : E_OUTOFMEMORY;
+    return textResult(lastError_, text);
 }
 
 HRESULT FFEncoder::Stop(VARIANT_BOOL waitForEnd) {
@@ -195,6 +200,7 @@ HRESULT FFEncoder::OpenOutput(LONG* input, BSTR path, BSTR options, LONG* result
             return S_OK;
         }
         plan_ = std::move(prepared).value();
+        unfinishedOutput_ = plan_->unfinishedPath.string();
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -260,6 +266,10 @@ HRESULT FFEncoder::get_Mode(LONG* mode) {
     }
     *mode = mode_;
     return S_OK;
+}
+
+HRESULT FFEncoder::get_UnfinishedOutput(BSTR* path) {
+    return textResult(unfinishedOutput_, path);
 }
 
 void FFEncoder::fail(std::string text) {

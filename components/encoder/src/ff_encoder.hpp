@@ -32,6 +32,7 @@ class FFEncoder final : public comserver::DispatchObject<FFEncoder, IFFEncoder> 
     HRESULT Unload() override;
     HRESULT put_Mode(LONG mode) override;
     HRESULT get_Mode(LONG* mode) override;
+    HRESULT get_UnfinishedOutput(BSTR* path) override;
 
   private:
     void fail(std::string text);
@@ -45,6 +46,7 @@ class FFEncoder final : public comserver::DispatchObject<FFEncoder, IFFEncoder> 
     LONG inputHandle_ = -1;
     LONG nextHandle_ = 1;
     std::optional<encoder::EncodePlan> plan_;
+    std::string unfinishedOutput_;             // of the plan prepared last
     std::shared_ptr<encoder::EncodeJob> job_;  // set while Encode runs
     std::int64_t framesWritten_ = 0;
     LONG mode_ = 0;

@@ -15,29 +15,24 @@ namespace {
 
 constexpr int kBufferSize = 1 << 16;
 
-std::filesystem::path TemporaryName(const std::filesystem::path& output, std::uint32_t salt) {
+}  // namespace
+
+std::filesystem::path UnfinishedNameBeside(const std::filesystem::path& output) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x.part", salt);
+    std::snprintf(suffix, sizeof suffix, ".%08x.part", std::random_device()());
     std::filesystem::path name = output;
     name.replace_filename("." + output.filename().string() + suffix);
     return name;
 }
 
-}  // namespace
-
-Result<std::unique_ptr<OutputSink>> OutputSink::CreateBeside(const std::filesystem::path& output,
-                                                             std::int64_t byteLimit) {
+Result<std::unique_ptr<OutputSink>> OutputSink::Create(const std::filesystem::path& unfinished,
+                                                       std::int64_t byteLimit) {
     std::unique_ptr<OutputSink> sink(new OutputSink);
     sink->byteLimit_ = byteLimit;
-    std::random_device random;
-    for (int attempt = 0; attempt < 16 && sink->fd_ < 0; ++attempt) {
-        sink->tempPath_ = TemporaryName(output, random());
-        sink->fd_ = ::open(sink->tempPath_.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (sink->fd_ < 0 && errno != EEXIST) {
-            break;
-        }
-    }
+    sink->tempPath_ = unfinished;
+    // Never another file: a name that exists (made since the plan chose it) fails the run.
+    sink->fd_ =
+        ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (sink->fd_ < 0) {
         return Result<std::unique_ptr<OutputSink>>::Fail(std::strerror(errno));
     }

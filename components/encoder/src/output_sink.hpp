@@ -14,11 +14,16 @@
 
 namespace encoder::detail {
 
+// A hidden name beside `output`, ".NAME.XXXXXXXX.part" with a random part, for the file to be
+// written until it is complete.
+std::filesystem::path UnfinishedNameBeside(const std::filesystem::path& output);
+
 class OutputSink {
   public:
-    // `byteLimit` < 0: no limit; otherwise writes past it fail with ENOSPC.
-    static Result<std::unique_ptr<OutputSink>> CreateBeside(const std::filesystem::path& output,
-                                                            std::int64_t byteLimit);
+    // Creates the file `unfinished`, which must not exist yet. `byteLimit` < 0: no limit;
+    // otherwise writes past it fail with ENOSPC.
+    static Result<std::unique_ptr<OutputSink>> Create(const std::filesystem::path& unfinished,
+                                                      std::int64_t byteLimit);
     static std::unique_ptr<OutputSink> Discarding();
     ~OutputSink();  // discards an uncommitted file
     OutputSink(const OutputSink&) = delete;

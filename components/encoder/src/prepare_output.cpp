@@ -294,6 +294,7 @@ Result<EncodePlan> ResolvePlan(const InputSource& input, const std::filesystem::
     EncodePlan plan;
     plan.input = input;
     plan.outputPath = path;
+    plan.unfinishedPath = detail::UnfinishedNameBeside(path);
     plan.containerName = resolved.muxer->name;
     plan.encoderName = resolved.codec->name;
     const FrameSize asked = options.size                       ? *options.size

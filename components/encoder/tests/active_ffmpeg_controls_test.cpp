@@ -161,6 +161,37 @@ TEST_F(EncoderComponent, RunsAWholeEncodingInTheProgramsOrder) {
     EXPECT_EQ(GetText(encoder, DISPID_LastError), sink.statuses[0].message);
 }
 
+// The file an encoding writes until it is complete is named once its output is prepared, before
+// anything is written: a caller that may be ended meanwhile can record it. It is a new hidden
+// name beside the output for every output prepared, exists only while the encoding writes,
+// and becomes the output.
+TEST_F(EncoderComponent, TheUnfinishedFileIsNamedBeforeTheEncodingWritesIt) {
+    EXPECT_EQ(GetText(encoder, DISPID_UnfinishedOutput), "");
+    const auto file = outputs / "named.mp4";
+    std::vector<std::string> names;
+    for (int run = 0; run < 2; ++run) {
+        Prepare("-r 10", file, kShortOutputOptions);
+        const std::filesystem::path unfinished = GetText(encoder, DISPID_UnfinishedOutput);
+        names.push_back(unfinished.string());
+        EXPECT_EQ(unfinished.parent_path(), outputs);
+        const std::string name = unfinished.filename().string();
+        EXPECT_EQ(name.rfind(".named.mp4.", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string(".named.mp4.").size() + 8 + 5) << name;
+        EXPECT_TRUE(name.ends_with(".part")) << name;
+        EXPECT_FALSE(std::filesystem::exists(unfinished)) << "nothing is written before the run";
+        bool existedDuringTheRun = false;
+        sink.onProgress = [&] { existedDuringTheRun |= std::filesystem::exists(unfinished); };
+        EXPECT_EQ(Encode(), FFStatusFinished);
+        sink.onProgress = nullptr;
+        EXPECT_TRUE(existedDuringTheRun);
+        EXPECT_FALSE(std::filesystem::exists(unfinished));
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+        std::filesystem::remove(file);
+        ForgetEvents();
+    }
+    EXPECT_NE(names[0], names[1]);
+}
+
 // The run's calls with the program's string and handle variables passed by reference, as a
 // late-bound caller passes variables.
 TEST_F(EncoderComponent, ProgramsVariablesPassedByReference) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell/FolderDescriptor.hpp"
+#include "shell/FileDescriptor.hpp"
 
 namespace pipeline {
 
@@ -45,7 +45,7 @@ class HeldTempFolder {
     // The held folder as a path of this process, with a trailing "/".
     QString reachingPath() const;
 
-    shell::FolderDescriptor folder_;
+    shell::FileDescriptor folder_;
 };
 
 }  // namespace pipeline

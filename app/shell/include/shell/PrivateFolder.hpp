@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "shell/FolderDescriptor.hpp"
+#include "shell/FileDescriptor.hpp"
 
 namespace shell {
 
@@ -15,7 +15,7 @@ bool IsPrivateFolder(const QString& path);
 // What opening a private folder gave: the folder held open, or why it is not used (a text
 // that follows the folder's name, such as " is a symbolic link; it is not used.").
 struct PrivateFolderOpening {
-    FolderDescriptor folder;
+    FileDescriptor folder;
     const char* refusal = nullptr;
 };
 

@@ -45,6 +45,7 @@ enum FFEncoderDispid : DISPID {
     DISPID_Encode = 211,
     DISPID_Unload = 204,
     DISPID_Mode = 228,
+    DISPID_UnfinishedOutput = 229,
 };
 
 // Final status codes; every status the encoder sends ends an encoding, so all are negative.
@@ -91,6 +92,11 @@ struct IFFEncoder : IDispatch {
     // A setting kept for the program, which sets 2 once; it changes nothing here.
     virtual HRESULT put_Mode(LONG mode) = 0;
     virtual HRESULT get_Mode(LONG* mode) = 0;
+    // The file that the encoding prepared by the last successful OpenOutput writes until it is
+    // complete: a hidden name beside the output, renamed to the output at the end. A caller
+    // that may be ended before it can clean up records it to remove it later. Empty before
+    // the first OpenOutput.
+    virtual HRESULT get_UnfinishedOutput(BSTR* path) = 0;
 };
 
 inline constexpr com::ParamInfo kLoadLibrariesParams[] = {com::inRef("LibsFolder", VT_BSTR),
@@ -122,6 +128,8 @@ inline constexpr com::MemberInfo kFFEncoderMembers[] = {
     COM_METHOD(DISPID_Unload, IFFEncoder, Unload, "Releases the encoder.", com::noParams),
     COM_PROPPUT(DISPID_Mode, IFFEncoder, Mode, VT_I4, "Encoder mode."),
     COM_PROPGET(DISPID_Mode, IFFEncoder, Mode, VT_I4, "Encoder mode."),
+    COM_PROPGET(DISPID_UnfinishedOutput, IFFEncoder, UnfinishedOutput, VT_BSTR,
+                "The file the prepared encoding writes until it is complete."),
 };
 
 inline constexpr com::InterfaceInfo kFFEncoderInterface{"IFFEncoder", IID_IFFEncoder,

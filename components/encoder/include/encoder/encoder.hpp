@@ -57,6 +57,9 @@ Result<std::int64_t> CountInputFrames(const InputSource& input);
 struct EncodePlan {
     InputSource input;
     std::filesystem::path outputPath;
+    // Where the encoding writes until the file is complete: a hidden name beside the output,
+    // new for every plan.
+    std::filesystem::path unfinishedPath;
     std::string containerName;   // FFmpeg muxer, from the output's extension
     std::string encoderName;     // FFmpeg encoder
     std::uint32_t codecTag = 0;  // 0 = the container's own tag
