@@ -32,6 +32,7 @@
 #include "pipeline/EncoderRun.hpp"
 #include "pipeline/FileNames.hpp"
 #include "pipeline/GIF_Mods.hpp"
+#include "pipeline/HeldTempFolder.hpp"
 #include "pipeline/HostedControls.hpp"
 #include "pipeline/OutputControls.hpp"
 #include "pipeline/OutputFile_Mods.hpp"
@@ -100,8 +101,9 @@ double CounterValue(int64_t value) {
                                    static_cast<uint32_t>(bits >> 32));
 }
 
-QString LastEncoderError() {
-    VARIANT result = dispatch::GetProperty(pipeline::Hosted().encoder, ff::DISPID_LastError);
+// A text property of the encoder.
+QString EncoderText(DISPID property) {
+    VARIANT result = dispatch::GetProperty(pipeline::Hosted().encoder, property);
     QString text;
     if (result.vt == VT_BSTR && result.bstrVal != nullptr) {
         text = QString::fromUtf16(result.bstrVal,
@@ -109,6 +111,10 @@ QString LastEncoderError() {
     }
     VariantClear(&result);
     return text;
+}
+
+QString LastEncoderError() {
+    return EncoderText(ff::DISPID_LastError);
 }
 
 bool EncoderReady() {
@@ -189,6 +195,8 @@ void frmMain::Cmd_Convert_Click() {
             EndRun(false);
             return;
         }
+        // Every frame comes from the GIF as it is now, whatever happens to its file meanwhile.
+        runGif_ = pipeline::GifSnapshot::Take(g.CurrentGifPath);
         g.Effects.Height = UpDown_OutputVideoHeight->value();
         g.Effects.Width = UpDown_OutputVideoWidth->value();
         Cmd_Convert->setText(kStopCaption);
@@ -217,18 +225,18 @@ void frmMain::Cmd_Convert_Click() {
             bool saved = false;
             if (imageCode >= 0) {
                 saved = pipeline::SaveGifFrame(
-                    g.CurrentGifPath, Txt_OutputPath->text() + QString::number(i) + u'.' + typeText,
+                    runGif_.path(), Txt_OutputPath->text() + QString::number(i) + u'.' + typeText,
                     i, g.Effects, imageCode);
             } else {
                 g.Effects.Width = g.GifWidth;
                 g.Effects.Height = g.GifHeight;
                 if (!videoRun) {
-                    HoldRunTempFolder();
+                    MakeRunFolder();
                 }
-                // Without a temporary folder the frame has nowhere to go.
-                const QString framePath = runTempFolder_.frameFilePath(n);
+                // Without a run folder the frame has nowhere to go.
+                const QString framePath = runFolder_.frameFilePath(n);
                 saved =
-                    !framePath.isEmpty() && pipeline::SaveGifFrame(g.CurrentGifPath, framePath, i,
+                    !framePath.isEmpty() && pipeline::SaveGifFrame(runGif_.path(), framePath, i,
                                                                    g.Effects, pipeline::kImageBmp);
                 videoRun = true;
             }
@@ -255,7 +263,7 @@ void frmMain::Cmd_Convert_Click() {
         const pipeline::QuietFailures toldOnce(frameFailed);
         EndRun(true);
     } catch (const std::exception& error) {
-        ReleaseRunTempFolder(rangeLength);
+        ReleaseRun();
         Cmd_Convert->setText(kConvertCaption);
         Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
         const auto* runTime = dynamic_cast<const pipeline::RunTimeError*>(&error);
@@ -289,15 +297,39 @@ void frmMain::ShowRunProgress(int32_t done, bool videoRun) {
     ProgressBar->setValue(done);
 }
 
-void frmMain::HoldRunTempFolder() {
-    // Temp is the program's own: whatever an earlier run left there must not reach this one.
-    runTempFolder_ = pipeline::HeldTempFolder::ProgramTemp();
-    runTempFolder_.deleteAllFiles();
+void frmMain::MakeRunFolder() {
+    runFolder_ = pipeline::RunFolder::MakeIn(pipeline::HeldTempFolder::ProgramTemp());
 }
 
-void frmMain::ReleaseRunTempFolder(int32_t frames) {
-    runTempFolder_.deleteFrameFiles(1, frames);
-    runTempFolder_ = {};
+void frmMain::ReleaseRun() {
+    runFolder_.remove();
+    runGif_ = {};
+}
+
+LONG frmMain::OpenRunFrames(int32_t frames) {
+    // The run's folder is its own, but a person may still have removed a frame from it.
+    if (const int64_t missing = runFolder_.firstMissingFrame(frames); missing != 0) {
+        shell::ShowMessage(QStringLiteral("Frame %1 of this conversion is missing from the "
+                                          "temporary folder, so the video cannot be made.\r\n\r\n"
+                                          "Please convert again.")
+                               .arg(missing),
+                           shell::kStyleExclamation, QStringLiteral("Attention!"));
+        return -1;
+    }
+    // The encoder reads exactly this run's bitmaps, and only through the held folder.
+    const QString rate = pipeline::FrameRateInputOptions(Combo_OutputFile[2]->currentText()) +
+                         QStringLiteral(" -frames ") + QString::number(frames);
+    const dispatch::Bstr patternText(runFolder_.frameInputPattern());
+    const dispatch::Bstr rateArgument(rate);
+    VARIANT opened = dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_OpenInput,
+                                    {dispatch::Text(patternText), dispatch::Text(rateArgument)});
+    const LONG handle = dispatch::ResultAsInt32(opened);
+    if (handle < 0) {
+        const QString text =
+            LastEncoderError().replace(QStringLiteral(": "), QStringLiteral("\r\n\r\n"));
+        shell::ShowMessage(text, shell::kStyleExclamation, QStringLiteral("Attention!"));
+    }
+    return handle;
 }
 
 // The encoder steps for the `frames` bitmaps of the run; a failure before the encoder is
@@ -326,22 +358,8 @@ void frmMain::RunEncoder(int32_t frames) {
                 pipeline::OutputFormatWord()));
             LastOutputFile = output;
             runVideo_.Expect(output);
-            // The encoder reads exactly this run's bitmaps, and only through the held folder.
-            const QString rate =
-                pipeline::FrameRateInputOptions(Combo_OutputFile[2]->currentText()) +
-                QStringLiteral(" -frames ") + QString::number(frames);
-            const QString pattern = runTempFolder_.frameInputPattern();
-
-            const dispatch::Bstr patternText(pattern);
-            const dispatch::Bstr rateArgument(rate);
-            VARIANT opened =
-                dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_OpenInput,
-                               {dispatch::Text(patternText), dispatch::Text(rateArgument)});
-            LONG handle = dispatch::ResultAsInt32(opened);
+            LONG handle = OpenRunFrames(frames);
             if (handle < 0) {
-                const QString text =
-                    LastEncoderError().replace(QStringLiteral(": "), QStringLiteral("\r\n\r\n"));
-                shell::ShowMessage(text, shell::kStyleExclamation, QStringLiteral("Attention!"));
                 AbortRequested = true;
             } else {
                 const dispatch::Bstr outputText(output);
@@ -355,6 +373,10 @@ void frmMain::RunEncoder(int32_t frames) {
                                        {dispatch::Int32Ref(&handle)});
                     shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
                     AbortRequested = true;
+                } else {
+                    // Noted before the encoding writes it: a later start removes it should
+                    // the program be ended before this run can.
+                    runFolder_.recordUnfinishedVideo(EncoderText(ff::DISPID_UnfinishedOutput));
                 }
             }
         } catch (const std::exception&) {
@@ -383,7 +405,7 @@ void frmMain::EndRun(bool offerCompletion) {
     Cmd_Convert->setText(kConvertCaption);
     Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
     SetControlsState(*this, kModeLoaded, true);
-    ReleaseRunTempFolder(SpinEnd->value() - SpinBegin->value() + 1);
+    ReleaseRun();
     pipeline::GifGlobals& g = pipeline::Gif();
     g.CurrentFrameNumber = 1;
     g.Effects.Width = g.GifWidth;

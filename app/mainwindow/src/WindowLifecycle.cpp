@@ -374,7 +374,7 @@ void frmMain::Form_Unload() {
     hide();
     shell::DropSkinStyle();
     QCoreApplication::processEvents();
-    pipeline::HeldTempFolder::ProgramTemp().deleteAllFiles();
+    pipeline::HeldTempFolder::ProgramTemp().removeLeftovers();
     QCoreApplication::processEvents();
     CloseOtherWindows();
     QCoreApplication::exit(0);

@@ -76,9 +76,9 @@ bool frmMain::Form_Load() {
         Cmb_OutputFormat_Click();
         ResetGifGlobals();
         SetControlsState(*this, kModeNothingLoaded, false);
-        // Temp is the program's private folder: whatever earlier runs left there goes. The
-        // splash has shown its picture from there and taken it away by now.
-        pipeline::HeldTempFolder::ProgramTemp().deleteAllFiles();
+        // What runs that are over left in Temp goes (the splash has shown its picture from
+        // there and taken it away by now); a run of another window goes on undisturbed.
+        pipeline::HeldTempFolder::ProgramTemp().removeLeftovers();
     } catch (const pipeline::RunTimeError& error) {
         PopupControl_Splash->closePopup();
         shell::ShowMessage(error.description(), shell::kStyleExclamation, kLoadErrorTitle);

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -119,8 +120,20 @@ class ConversionRunTest : public WindowAtWorkTest {
         form->Cmd_Convert->click();
         QApplication::processEvents();
     }
+    // The frame bitmaps in Temp and in the run folders below it, by name.
     QStringList tempBitmaps() const {
-        return QDir(shell::Folders().TempFolder).entryList({"*.bmp"}, QDir::Files);
+        QStringList names;
+        QDirIterator bitmaps(shell::Folders().TempFolder, {"*.bmp"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+        while (bitmaps.hasNext()) {
+            names << QFileInfo(bitmaps.next()).fileName();
+        }
+        return names;
+    }
+    // Everything in Temp, run folders included.
+    QStringList tempEntries() const {
+        return QDir(shell::Folders().TempFolder)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     }
     QStringList outputFiles() const {
         return QDir(outputFolder()).entryList(QDir::Files, QDir::Name);
@@ -211,7 +224,7 @@ TEST_F(ConversionRunTest, AVideoRunEncodesTheKeptFramesAndASecondRunGetsANewName
     bitmapsDuringEncoding.sort();
     EXPECT_EQ(bitmapsDuringEncoding, QStringList({"1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp",
                                                   "6.bmp", "7.bmp", "8.bmp"}));
-    EXPECT_TRUE(tempBitmaps().isEmpty());
+    EXPECT_TRUE(tempEntries().isEmpty());
     EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
     for (const auto& m : recorder.messages) {
         ADD_FAILURE() << m.text.toStdString() << " / " << m.title.toStdString();
@@ -456,8 +469,8 @@ TEST_F(ConversionRunTest, ATempFolderSwappedForALinkIsNeverWorkedThrough) {
     }
 }
 
-// Temp is emptied before a video run: bitmaps left by a run that never ended (more of them,
-// of another size) never reach the video, which holds exactly this run's frames.
+// Bitmaps left in Temp by a run that never ended (more of them, of another size) never reach
+// the video, which holds exactly this run's frames; they are not the run's to remove either.
 TEST_F(ConversionRunTest, FramesLeftInTempNeverReachTheVideo) {
     const QString temp = shell::Folders().TempFolder;
     QList<int> stale;
@@ -472,7 +485,8 @@ TEST_F(ConversionRunTest, FramesLeftInTempNeverReachTheVideo) {
     EXPECT_EQ(facts.frames, 5);
     EXPECT_EQ(facts.width, 320);
     EXPECT_EQ(facts.height, 240);
-    EXPECT_TRUE(FilesIn(temp).isEmpty());
+    EXPECT_EQ(FilesIn(temp).size(), 12);
+    EXPECT_EQ(tempEntries().size(), 12) << "the run's own folder is gone";
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
 }
@@ -653,64 +667,117 @@ TEST_F(ConversionRunTest, AnOutputFolderWithoutItsSeparatorHoldsTheOutput) {
     }
 }
 
-// The open GIF replaced after frame 5: the run stops at the first frame it decodes of the
-// other file, with the message of a frame that cannot be decoded; it keeps no frame of that
-// file and starts no encoding. A copy of the same size and time, which the codec's cache of
-// parsed files takes for the file it knows, is another file as well.
-TEST_F(ConversionRunTest, AGifReplacedDuringTheFramesStopsTheRun) {
+// A run converts the GIF as it was when the run began: the file touched (a sync client, a
+// save without changes), replaced by another one renamed over it, overwritten in place or
+// deleted, before the run or after its fifth frame, neither stops the run nor brings a frame of
+// the other file into its output; a touch before the run does not stop the next run either.
+TEST_F(ConversionRunTest, AGifChangedMeanwhileIsConvertedAsItWasWhenTheRunBegan) {
     constexpr int kFrames = 20;
     const QString original = MakeGif(work.path(), kFrames);
-    ASSERT_TRUE(QDir().mkpath(work.path() + "/other"));
-    const QString other = MakeGif(work.path() + "/other", kFrames, "48x32");
+    const QString red = work.path() + "/red.gif";
+    ASSERT_TRUE(RunTool("ffmpeg",
+                        {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=32x24:rate=10",
+                         "-frames:v", QString::number(kFrames), red}));
+    const QString reference = work.path() + "/reference-%d.png";
+    ASSERT_TRUE(RunTool("convert", {original, "-coalesce", reference}));
     const QString source = work.path() + "/source.gif";
-    const QString replacement = work.path() + "/replacement.gif";
-    const QDateTime stamp(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
-    const struct {
-        int format;
-        QString from;
-        QStringList kept;
-    } cases[] = {
-        {kFormatMp4, other, {}},
-        {kFormatPng, other, {"1.PNG", "2.PNG", "3.PNG", "4.PNG", "5.PNG"}},
-        {kFormatMp4, original, {}},
+    const auto touch = [&] {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                     QFileDevice::FileModificationTime));
     };
+    const auto renameOver = [&] {
+        ASSERT_TRUE(QFile::copy(red, source + ".new"));
+        ASSERT_EQ(std::rename(QFile::encodeName(source + ".new").constData(),
+                              QFile::encodeName(source).constData()),
+                  0);
+    };
+    const auto overwrite = [&] {
+        QFile from(red);
+        QFile to(source);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(to.open(QIODevice::WriteOnly));  // the same file, truncated
+        to.write(from.readAll());
+    };
+    const auto remove = [&] { ASSERT_TRUE(QFile::remove(source)); };
     ASSERT_TRUE(QDir().mkpath(outputFolder()));
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool beforeTheRun;
+        int format;
+        bool gone = false;
+    } cases[] = {
+        {"touched before the run", touch, true, kFormatMp4},
+        {"touched", touch, false, kFormatPng},
+        {"replaced", renameOver, false, kFormatPng},
+        {"replaced", renameOver, false, kFormatMp4},
+        {"overwritten", overwrite, false, kFormatPng},
+        {"deleted", remove, false, kFormatMp4, true},
+    };
     int caseNumber = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(QFileInfo(c.from).fileName().toStdString() + " " + std::to_string(c.format));
+        SCOPED_TRACE(std::string(c.change) + " " + std::to_string(c.format));
         QFile::remove(source);
-        QFile::remove(replacement);
         ASSERT_TRUE(QFile::copy(original, source));
-        ASSERT_TRUE(QFile::copy(c.from, replacement));
-        for (const QString& path : {source, replacement}) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
-        }
         open(source);
         chooseFormat(c.format);
         const QString folder = outputFolder() + QString::number(++caseNumber) + '/';
         form->Txt_OutputPath->setText(folder);
         recorder.messages.clear();
         dialogsShown.clear();
-        const QMetaObject::Connection replace = QObject::connect(
-            form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
-                if (value == 5 && form->ProgressBar->maximum() == kFrames) {
-                    ASSERT_EQ(std::rename(QFile::encodeName(replacement).constData(),
-                                          QFile::encodeName(source).constData()),
-                              0);
-                }
-            });
+        QMetaObject::Connection hook;
+        if (c.beforeTheRun) {
+            c.make();
+        } else {
+            hook = QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(),
+                                    [&](int value) {
+                                        if (value == 5 && form->ProgressBar->maximum() == kFrames) {
+                                            c.make();
+                                        }
+                                    });
+        }
         convert();
-        QObject::disconnect(replace);
+        QObject::disconnect(hook);
+        if (c.beforeTheRun) {
+            convert();  // and again
+        }
 
-        ASSERT_EQ(recorder.messages.size(), 1u);
-        EXPECT_EQ(recorder.messages[0].text.toStdString(), "Can't play this file!");
-        EXPECT_EQ(recorder.messages[0].title.toStdString(), "Play");
-        EXPECT_TRUE(dialogsShown.isEmpty());
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), c.kept);
-        EXPECT_TRUE(mainwindow::LastOutputFile.isEmpty()) << "no encoding";
-        EXPECT_TRUE(tempBitmaps().isEmpty());
+        // The run tells nothing; only the preview, back on frame 1 of a deleted file, says
+        // that it cannot show it.
+        const std::vector<std::string> expected =
+            c.gone ? std::vector<std::string>{"Can't play this file! / Play"}
+                   : std::vector<std::string>{};
+        std::vector<std::string> told;
+        for (const auto& m : recorder.messages) {
+            told.push_back(m.text.toStdString() + " / " + m.title.toStdString());
+        }
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(dialogsShown, QStringList(c.beforeTheRun ? 2 : 1, "frmMsg"));
+        if (c.format == kFormatMp4) {
+            for (const QString& video : QDir(folder).entryList(QDir::Files)) {
+                const VideoFacts facts = Probe(folder + video);
+                EXPECT_EQ(facts.frames, kFrames) << video.toStdString();
+                EXPECT_EQ(facts.width, 32);
+            }
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), c.beforeTheRun ? 2 : 1);
+        } else {
+            // Every image is the original's frame as ImageMagick composes it (the neutral
+            // adjustments move a few levels: over 30 dB), none the other file's red (under 10).
+            ASSERT_EQ(QDir(folder).entryList(QDir::Files).size(), kFrames);
+            for (int i = 1; i <= kFrames; ++i) {
+                QProcess compare;
+                compare.start("compare",
+                              {"-metric", "PSNR", folder + QString::number(i) + ".PNG",
+                               QString(reference).replace("%d", QString::number(i - 1)), "null:"});
+                ASSERT_TRUE(compare.waitForFinished(30000));
+                const QString psnr = QString::fromUtf8(compare.readAllStandardError()).trimmed();
+                EXPECT_TRUE(psnr == "inf" || psnr.toDouble() > 30.0)
+                    << i << " " << psnr.toStdString();
+            }
+        }
+        EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
         EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
     }
 }

@@ -64,12 +64,16 @@ LONG ReadInt32Property(IDispatch* object, DISPID id) {
     return result.vt == VT_I4 ? result.lVal : -1;
 }
 
-// Leaves in the Temp folder what earlier runs that never ended may have left (frames of any
-// number, a codec's temporary file, anything else), and what the program must not touch there:
-// a link named like a frame that leads outside, and a folder.
+// Leaves in the Temp folder what earlier runs that never ended may have left (frame bitmaps
+// written straight into Temp, the folder of a run that is over with its frames), and what the
+// program must not touch there: frames of numbers no run wrote there, files of other names, a
+// link named like a frame that leads outside, a folder of the user's, and the folder of a run
+// that goes on in another window.
 void PlantLeftovers(const QString& temp, const QString& outside) {
-    for (const char* name :
-         {"1.bmp", "77.bmp", "5000.bmp", "12000.bmp", "notes.txt", ".codec-tmp.00000001"}) {
+    for (const char* name : {"1.bmp", "77.bmp", "5000.bmp", "12000.bmp", "notes.txt",
+                             ".codec-tmp.00000001", "run-00000000000000ff/run.lock",
+                             "run-00000000000000ff/1.bmp", "run-00000000000000ff/2.bmp"}) {
+        QDir().mkpath(QFileInfo(temp + QString::fromLatin1(name)).path());
         QFile file(temp + QString::fromLatin1(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -81,12 +85,12 @@ void PlantLeftovers(const QString& temp, const QString& outside) {
     ASSERT_TRUE(QFile::link(photo.fileName(), temp + "9.bmp"));
 }
 
-// Every file is gone; the link, the folder and what they lead to are as they were.
-void ExpectOnlyTheLeftoversThatAreNoFiles(const QString& temp, const QString& outside) {
+// The leftover frames and the finished run's folder are gone; everything else is as it was.
+void ExpectOnlyTheLeftoversOfRunsGone(const QString& temp, const QString& outside) {
     EXPECT_EQ(
         QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                              QDir::Name),
-        QStringList({"9.bmp", "kept"}));
+        QStringList({".codec-tmp.00000001", "12000.bmp", "9.bmp", "kept", "notes.txt"}));
     EXPECT_TRUE(QFileInfo(temp + "9.bmp").isSymLink());
     EXPECT_TRUE(QFile::exists(temp + "kept/3.bmp"));
     EXPECT_TRUE(QFile::exists(outside + "/9.bmp"));
@@ -170,7 +174,7 @@ TEST_F(LifecycleTest, LoadLeavesTheWindowReadyWithNoFileOpen) {
     EXPECT_EQ(ReadInt32Property(form_->hosted().FFEncoder1, activeffmpeg::DISPID_Mode), 2);
     EXPECT_EQ(ReadInt32Property(form_->hosted().FFLogger1, activeffmpeg::DISPID_LoggerLevel), 5);
     EXPECT_TRUE(pipeline::Gif().CurrentGifPath.isEmpty());
-    ExpectOnlyTheLeftoversThatAreNoFiles(temp, outside.path());
+    ExpectOnlyTheLeftoversOfRunsGone(temp, outside.path());
     EXPECT_TRUE(messages_.messages.empty());
 }
 
@@ -530,7 +534,7 @@ TEST_F(LifecycleTest, ClosingStopsTheEncoderFirstThenCleansUp) {
     EXPECT_EQ(encoder.ids().back(), activeffmpeg::DISPID_Unload);
     EXPECT_FALSE(form_->isVisible());
     EXPECT_FALSE(form_->acceptDrops());
-    ExpectOnlyTheLeftoversThatAreNoFiles(temp, outside.path());
+    ExpectOnlyTheLeftoversOfRunsGone(temp, outside.path());
     EXPECT_TRUE(qApp->styleSheet().isEmpty()) << "the skin is dropped";
     form_->hosted().FFEncoder1 = encoder.release();
     mainwindow_testing::TakeApplicationQuit();

@@ -141,7 +141,6 @@ HostedControls& Hosted() {
 bool LoadAnimatedGif(const QString& path) {
     GifGlobals& g = Gif();
     const HostedControls& hosted = Hosted();
-    const std::optional<FileIdentity> identity = IdentityOf(path);
     try {
         const Bstr file(path);
         LONG count = 0;
@@ -152,7 +151,6 @@ bool LoadAnimatedGif(const QString& path) {
                 return false;
             }
             g.CurrentGifPath = path;
-            g.CurrentGifIdentity = identity;
             g.GifFrameCount = count;
             g.GifWidth =
                 MeasureFrame(hosted.utility, quarvo::utility::DISPID_GetWidth, g.FrameImage.slot());
@@ -173,21 +171,7 @@ bool LoadAnimatedGif(const QString& path) {
     }
 }
 
-namespace {
-
-// Which file a render takes its frame from: whatever file is at its path now, or only the
-// open GIF's file as it was opened.
-enum class FrameSource { AnyFile, OpenedFile };
-
-// True when `path` is the open GIF's and the file there is no longer the one opened. The
-// file system is asked, not the codec, whose parsed files are known by path, size and time.
-bool ReplacedSinceOpened(const QString& path) {
-    const GifGlobals& g = Gif();
-    return path == g.CurrentGifPath && IdentityOf(path) != g.CurrentGifIdentity;
-}
-
-bool RenderFrame(const QString& path, int32_t frameNumber, FrameEffects& effects,
-                 FrameSource source) {
+bool RenderGifFrame(const QString& path, int32_t frameNumber, FrameEffects& effects) {
     GifGlobals& g = Gif();
     const HostedControls& hosted = Hosted();
     try {
@@ -197,9 +181,7 @@ bool RenderFrame(const QString& path, int32_t frameNumber, FrameEffects& effects
         CallVoid(hosted.codec, codec::DISPID_LoadFrame,
                  {Text(file), Int32(CodecFrameIndex(frameNumber)), ArrayRef(g.FrameImage.slot()),
                   BooleanRef(&decoded)});
-        // Checked after the decode, so that a frame read from another file never passes.
-        if (decoded != VARIANT_TRUE ||
-            (source == FrameSource::OpenedFile && ReplacedSinceOpened(path))) {
+        if (decoded != VARIANT_TRUE) {
             g.FrameImage.reset();
             ClearView(hosted.view);
             TellFailure(QStringLiteral("Can't play this file!"), QStringLiteral("Play"));
@@ -219,16 +201,10 @@ bool RenderFrame(const QString& path, int32_t frameNumber, FrameEffects& effects
     }
 }
 
-}  // namespace
-
-bool RenderGifFrame(const QString& path, int32_t frameNumber, FrameEffects& effects) {
-    return RenderFrame(path, frameNumber, effects, FrameSource::AnyFile);
-}
-
 bool SaveGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
                   FrameEffects& effects, int32_t imageCode) {
     try {
-        RenderFrame(path, frameNumber, effects, FrameSource::OpenedFile);
+        RenderGifFrame(path, frameNumber, effects);
         CallVoid(Hosted().codec, codec::DISPID_SetJpegQuality, {Int32(kSaveQuality)});
         if (imageCode < 0 || imageCode >= static_cast<int32_t>(kWriters.size())) {
             return false;

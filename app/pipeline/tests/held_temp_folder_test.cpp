@@ -1,5 +1,5 @@
-// The run's temporary folder: held by its descriptor, checked as the start checks it, frames
-// named and deleted through it, everything in it cleared but links and folders.
+// The program's Temp folder: held by its descriptor, checked as the start checks it, and
+// cleaned of what runs that are over left in it, and of nothing else.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,18 +10,17 @@
 #include <unistd.h>
 
 #include "pipeline/HeldTempFolder.hpp"
+#include "pipeline/RunFolder.hpp"
 #include "pipeline_testing.hpp"
 
 namespace {
 
 using pipeline::HeldTempFolder;
+using pipeline::RunFolder;
+using pipeline_testing::ContentOf;
+using pipeline_testing::Entries;
 using pipeline_testing::TempFolder;
 using pipeline_testing::WriteFile;
-
-QByteArray ContentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 int ModeOf(const QString& path) {
     struct stat info {};
@@ -29,88 +28,85 @@ int ModeOf(const QString& path) {
     return static_cast<int>(info.st_mode & 07777);
 }
 
-TEST(HeldTempFolder, DeletesTheNumberedBitmapsOnly) {
-    TempFolder temp;
-    for (const char* name : {"1.bmp", "2.bmp", "3.bmp", "01.bmp", "4.png"}) {
-        WriteFile(temp.file(name), "x");
-    }
-    QFile::setPermissions(temp.file("2.bmp"), QFileDevice::ReadOwner);
-    const HeldTempFolder held(temp.path());
-    ASSERT_TRUE(held.isOpen());
-    held.deleteFrameFiles(3, 1);
-    EXPECT_TRUE(QFile::exists(temp.file("3.bmp")));
-    held.deleteFrameFiles(2, 3);
-    EXPECT_TRUE(QFile::exists(temp.file("1.bmp")));
-    EXPECT_FALSE(QFile::exists(temp.file("2.bmp")));  // read-only too
-    EXPECT_FALSE(QFile::exists(temp.file("3.bmp")));
-    held.deleteFrameFiles(INT32_MAX - 1, INT32_MAX);  // ends
-    held.deleteFrameFiles(1, 5000);
-    EXPECT_FALSE(QFile::exists(temp.file("1.bmp")));
-    EXPECT_TRUE(QFile::exists(temp.file("01.bmp")));
-    EXPECT_TRUE(QFile::exists(temp.file("4.png")));
-}
-
-// Every regular file goes, whatever its name, hidden ones too; a link (named like a frame or
-// not) and a folder stay, with what they lead to or hold.
-TEST(HeldTempFolder, ClearsEveryFileButNeverFollowsALinkNorEntersAFolder) {
+// What the clean-up takes from Temp is only what runs that are over left there: the frame
+// bitmaps 1.bmp to 5000.bmp that runs once wrote straight into it, and the folders of runs
+// whose lock nobody holds, with their frames, the codec's unfinished files, the note of their
+// unfinished video and that video. Everything of another name stays: the user's own files and
+// folders, output that was written into Temp, a link (and what it leads to), a folder named
+// like a run's without a lock, and the folder of a run that goes on.
+TEST(HeldTempFolder, RemovesOnlyWhatRunsThatAreOverLeft) {
     TempFolder temp;
     TempFolder outside;
     WriteFile(outside.file("photo.bmp"), "keep");
-    ASSERT_TRUE(QFile::link(outside.file("photo.bmp"), temp.file("1.bmp")));
-    ASSERT_TRUE(QFile::link(outside.path(), temp.file("2.bmp")));
-    for (const char* name : {"3.bmp", "12000.bmp", ".codec-tmp.0001", "notes.txt"}) {
+    ASSERT_TRUE(QFile::link(outside.file("photo.bmp"), temp.file("3.bmp")));
+    for (const char* name : {"1.bmp", "2.bmp", "5000.bmp", "5001.bmp", "01.bmp", "notes.txt",
+                             "clip.MP4", "1.PNG", "7.BMP", ".codec-tmp.0001"}) {
         WriteFile(temp.file(name), "x");
     }
-    ASSERT_TRUE(QDir(temp.path()).mkdir("sub"));
-    WriteFile(temp.file("sub/4.bmp"), "x");
+    QFile::setPermissions(temp.file("2.bmp"), QFileDevice::ReadOwner);
+    ASSERT_TRUE(QDir(temp.path()).mkpath("mine"));
+    WriteFile(temp.file("mine/4.bmp"), "x");
+    ASSERT_TRUE(QDir(temp.path()).mkpath("run-without-lock"));
+    WriteFile(temp.file("run-without-lock/1.bmp"), "x");
+
+    // A run that is over: its lock file is there, nobody holds it.
+    const QString over = temp.file("run-0123456789abcdef/");
+    ASSERT_TRUE(QDir().mkpath(over));
+    for (const char* name : {"run.lock", "1.bmp", "2.bmp", "10.bmp", ".codec-tmp.00000001"}) {
+        WriteFile(over + name, "x");
+    }
+    const QString unfinished = outside.file(".clip.MP4.0badcafe.part");
+    const QString othersUnfinished = outside.file(".clip.MP4.12345678.part");
+    WriteFile(unfinished, "video");
+    WriteFile(othersUnfinished, "video");
+    WriteFile(outside.file("clip.MP4"), "video");
+    WriteFile(over + "unfinished-video", QFile::encodeName(unfinished));
+    // One that is over too, but whose note names a file not named as an unfinished video,
+    // and one whose folder also holds the user's output.
+    const QString noted = temp.file("run-00000000000000aa/");
+    ASSERT_TRUE(QDir().mkpath(noted));
+    WriteFile(noted + "run.lock", "");
+    WriteFile(noted + "unfinished-video", QFile::encodeName(outside.file("clip.MP4")));
+    const QString withOutput = temp.file("run-00000000000000bb/");
+    ASSERT_TRUE(QDir().mkpath(withOutput));
+    for (const char* name : {"run.lock", "1.bmp", "1.PNG"}) {
+        WriteFile(withOutput + name, "x");
+    }
+
     const HeldTempFolder held(temp.path());
-
-    held.deleteFrameFiles(1, 5);
-    EXPECT_FALSE(QFile::exists(temp.file("3.bmp")));
-    EXPECT_TRUE(QFile::exists(temp.file("12000.bmp")));
-    held.deleteAllFiles();
-    EXPECT_EQ(QDir(temp.path())
-                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                             QDir::Name),
-              QStringList({"1.bmp", "2.bmp", "sub"}));
-    EXPECT_TRUE(QFileInfo(temp.file("1.bmp")).isSymLink());
-    EXPECT_TRUE(QFileInfo(temp.file("2.bmp")).isSymLink());
-    EXPECT_TRUE(QFile::exists(temp.file("sub/4.bmp")));
-    EXPECT_EQ(ContentOf(outside.file("photo.bmp")), "keep");
-}
-
-// Once held, the folder is the one worked in: its path renamed and a link to another folder
-// put in its place change nothing of where frames are written, read or deleted.
-TEST(HeldTempFolder, WorksInTheFolderItCheckedAfterItsPathIsSwapped) {
-    TempFolder root;
-    const QString temp = root.file("Temp");
-    const QString decoy = root.file("decoy");
-    ASSERT_TRUE(QDir().mkpath(temp));
-    ASSERT_TRUE(QDir().mkpath(decoy));
-    WriteFile(decoy + "/1.bmp", "theirs");
-    WriteFile(decoy + "/2.bmp", "theirs");
-    const HeldTempFolder held(temp + '/');
     ASSERT_TRUE(held.isOpen());
-    ASSERT_TRUE(QDir().rename(temp, root.file("Temp-moved")));
-    ASSERT_TRUE(QFile::link(decoy, temp));
+    // A run that goes on, of this window or of another one sharing the data folder.
+    const RunFolder running = RunFolder::MakeIn(held);
+    ASSERT_TRUE(running.isOpen());
+    WriteFile(running.frameFilePath(1), "running");
+    held.removeLeftovers();
 
-    WriteFile(held.frameFilePath(1), "ours");
-    WriteFile(QString(held.frameInputPattern()).replace("%d", "3"), "ours");
-    EXPECT_EQ(ContentOf(root.file("Temp-moved/1.bmp")), "ours");
-    EXPECT_EQ(ContentOf(root.file("Temp-moved/3.bmp")), "ours");
-    EXPECT_EQ(ContentOf(decoy + "/1.bmp"), "theirs");
-
-    held.deleteFrameFiles(1, 1);
-    EXPECT_FALSE(QFile::exists(root.file("Temp-moved/1.bmp")));
-    held.deleteAllFiles();
-    EXPECT_FALSE(QFile::exists(root.file("Temp-moved/3.bmp")));
-    EXPECT_EQ(QDir(decoy).entryList(QDir::Files), QStringList({"1.bmp", "2.bmp"}));
-    EXPECT_EQ(ContentOf(decoy + "/2.bmp"), "theirs");
+    const QStringList left = Entries(temp.path());
+    EXPECT_FALSE(left.contains("1.bmp"));
+    EXPECT_FALSE(left.contains("2.bmp"));  // read-only too
+    EXPECT_FALSE(left.contains("5000.bmp"));
+    EXPECT_FALSE(left.contains("run-0123456789abcdef"));
+    EXPECT_FALSE(left.contains("run-00000000000000aa"));
+    for (const char* name :
+         {"3.bmp", "5001.bmp", "01.bmp", "notes.txt", "clip.MP4", "1.PNG", "7.BMP",
+          ".codec-tmp.0001", "mine", "run-without-lock", "run-00000000000000bb"}) {
+        EXPECT_TRUE(left.contains(name)) << name;
+    }
+    EXPECT_EQ(left.size(), 12) << left.join(' ').toStdString();  // and the running one
+    EXPECT_TRUE(QFileInfo(temp.file("3.bmp")).isSymLink());
+    EXPECT_EQ(ContentOf(outside.file("photo.bmp")), "keep");
+    EXPECT_TRUE(QFile::exists(temp.file("mine/4.bmp")));
+    EXPECT_TRUE(QFile::exists(temp.file("run-without-lock/1.bmp")));
+    EXPECT_EQ(Entries(withOutput), QStringList({"1.PNG", "run.lock"}));
+    EXPECT_FALSE(QFile::exists(unfinished));
+    EXPECT_EQ(ContentOf(othersUnfinished), "video");
+    EXPECT_EQ(ContentOf(outside.file("clip.MP4")), "video");
+    EXPECT_EQ(ContentOf(running.frameFilePath(1)), "running");
 }
 
 // The folder is checked as the start checks it: only a real folder of the user's own is held
 // (one open to others is made private); anything else is left as it is, and without a held
-// folder there is no frame name and nothing is deleted.
+// folder no run folder is made and nothing is deleted.
 TEST(HeldTempFolder, HoldsOnlyTheUsersOwnRealFolder) {
     TempFolder root;
     const QString decoy = root.file("decoy");
@@ -135,10 +131,8 @@ TEST(HeldTempFolder, HoldsOnlyTheUsersOwnRealFolder) {
         SCOPED_TRACE(refused.toStdString());
         const HeldTempFolder held(refused);
         EXPECT_FALSE(held.isOpen());
-        EXPECT_EQ(held.frameFilePath(1), "");
-        EXPECT_EQ(held.frameInputPattern(), "");
-        held.deleteFrameFiles(1, 7);
-        held.deleteAllFiles();
+        EXPECT_FALSE(RunFolder::MakeIn(held).isOpen());
+        held.removeLeftovers();
     }
     QDir::setCurrent(working);
     EXPECT_TRUE(QFile::exists(root.file("7.bmp")));
@@ -174,7 +168,7 @@ TEST(HeldTempFolder, ChecksEveryLevelBelowItsAnchor) {
 
         const HeldTempFolder held(temp + '/', home.path());
         EXPECT_FALSE(held.isOpen());
-        held.deleteAllFiles();
+        held.removeLeftovers();
         EXPECT_EQ(ContentOf(decoy + rest + "/1.bmp"), "theirs");
         EXPECT_EQ(ModeOf(decoy + rest), 0755);
     }

@@ -47,6 +47,10 @@ class TempFolder {
 
 // Writes bytes to a file as they are.
 void WriteFile(const QString& path, const QByteArray& bytes);
+// The bytes of a file, or "<missing>".
+QByteArray ContentOf(const QString& path);
+// Every entry of a folder, hidden ones too, by name.
+QStringList Entries(const QString& folder);
 
 struct Message {
     QString text;

@@ -3,6 +3,7 @@
 #include "shell/Folders.hpp"
 #include "shell/FormStyle.hpp"
 #include "shell/ProductConstants.hpp"
+#include "shell/TerminationSignals.hpp"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -69,6 +70,7 @@ int RunMain(int argc, char** argv, const MainWindowFactory& createMainWindow) {
     if (window == nullptr) {
         return NoWindowExitCode();
     }
+    CloseOnTerminationSignals(*window);
     return QApplication::exec();
 }
 

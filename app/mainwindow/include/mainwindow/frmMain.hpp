@@ -13,7 +13,8 @@
 #include <memory>
 
 #include "mainwindow/HostedObjects.hpp"
-#include "pipeline/HeldTempFolder.hpp"
+#include "pipeline/GifSnapshot.hpp"
+#include "pipeline/RunFolder.hpp"
 #include "pipeline/RunVideoFile.hpp"
 
 class QAction;
@@ -232,11 +233,14 @@ class frmMain : public QWidget, public HostedEventHandler {
     void BoundNumberBox(QLineEdit* box, shell::UpDown* upDown);
     void NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown);
     void ShowRunProgress(int32_t done, bool videoRun);
-    // Holds the temporary folder for the video run about to write its first frame, emptied.
-    void HoldRunTempFolder();
-    // Deletes the run's frame bitmaps 1 to `frames` and lets go of its temporary folder.
-    void ReleaseRunTempFolder(int32_t frames);
+    // Makes the run folder of the video run about to write its first frame.
+    void MakeRunFolder();
+    // Removes the run's folder with its frame bitmaps and lets go of the run's GIF.
+    void ReleaseRun();
     void RunEncoder(int32_t frames);
+    // Opens the run's `frames` bitmaps as the encoder's input: the handle, or -1 after
+    // telling the user why not.
+    LONG OpenRunFrames(int32_t frames);
     void EndRun(bool offerCompletion);
     void StopRun();
 
@@ -273,8 +277,10 @@ class frmMain : public QWidget, public HostedEventHandler {
     QString presetListProblem_;
     QString formatDetailsProblem_;
     bool unloaded_ = false;
-    // The temporary folder of the video run in progress; nothing is held between runs.
-    pipeline::HeldTempFolder runTempFolder_;
+    // The GIF of the run in progress as it was when the run began, and the run's own folder
+    // below Temp (video runs); nothing is held between runs.
+    pipeline::GifSnapshot runGif_;
+    pipeline::RunFolder runFolder_;
 };
 
 // Makes the main window and runs its load; null when the load failed (the user has been

@@ -9,10 +9,8 @@
 
 #include <QString>
 #include <cstdint>
-#include <optional>
 
 #include "comlite/comlite.h"
-#include "pipeline/FileIdentity.hpp"
 #include "pipeline/FrameEffects.hpp"
 
 namespace pipeline {
@@ -41,8 +39,6 @@ struct GifGlobals {
     // RenderGifFrame and SaveGifFrame.
     FrameEffects Effects;
     QString CurrentGifPath;
-    // The file that was at CurrentGifPath when it was opened (taken before it was read).
-    std::optional<FileIdentity> CurrentGifIdentity;
     int32_t GifFrameCount = 0;
     int32_t GifWidth = 0;
     int32_t GifHeight = 0;
@@ -77,9 +73,7 @@ enum ImageCode : int32_t {
 };
 
 // Renders the frame and writes it in the format of `imageCode`; true only when the codec
-// wrote the file. A code outside 0 to 10 writes nothing. A frame of the open GIF is written
-// only while its file is still the one LoadAnimatedGif opened: a frame decoded after the file
-// was replaced or changed fails as a frame that cannot be decoded.
+// wrote the file. A code outside 0 to 10 writes nothing.
 bool SaveGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
                   FrameEffects& effects, int32_t imageCode);
 

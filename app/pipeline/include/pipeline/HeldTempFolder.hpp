@@ -1,18 +1,16 @@
-// The program's private temporary folder, held open by its descriptor for as long as a run
-// (or the clean-up at load and unload) works in it.
+// The program's private temporary folder, held open by its descriptor while a run makes its
+// folder in it or a clean-up works in it.
 #pragma once
 
 #include <QString>
-
-#include <cstdint>
 
 #include "shell/FileDescriptor.hpp"
 
 namespace pipeline {
 
-// Frame bitmaps are written, read and deleted in the very folder that was checked when it was
-// opened, even when its path names another folder meanwhile (after a rename, or a link put in
-// its place): nothing is ever done through the path again.
+// What is done in the folder is done in the very folder that was checked when it was opened,
+// even when its path names another folder meanwhile (after a rename, or a link put in its
+// place): nothing is ever done through the path again.
 class HeldTempFolder {
   public:
     HeldTempFolder() = default;  // holds nothing
@@ -26,25 +24,15 @@ class HeldTempFolder {
     static HeldTempFolder ProgramTemp();
 
     bool isOpen() const { return folder_.isOpen(); }
+    int descriptor() const { return folder_.get(); }
 
-    // The frame bitmap n.bmp, named through the held descriptor so that the writers and the
-    // encoder of this process reach exactly the held folder; empty while nothing is held.
-    QString frameFilePath(int64_t n) const;
-    // The encoder's input pattern of the frame bitmaps in the held folder; empty while
-    // nothing is held.
-    QString frameInputPattern() const;
-
-    // Deletes n.bmp for n from first to last where it is a regular file (read-only ones too);
-    // a link named like a frame is left alone, and errors on one file are ignored.
-    void deleteFrameFiles(int32_t first, int32_t last) const;
-    // Deletes every regular file in the folder, whatever its name; links and folders (with
-    // what they hold or lead to) are left alone.
-    void deleteAllFiles() const;
+    // Removes what earlier runs and starts left: the frame bitmaps 1.bmp to 5000.bmp in the
+    // folder itself (regular files only, never through a link) and the folders of runs that
+    // are over. Files of other names, folders that are not a run's, and the folder of a run
+    // that goes on (in this window or another) stay as they are.
+    void removeLeftovers() const;
 
   private:
-    // The held folder as a path of this process, with a trailing "/".
-    QString reachingPath() const;
-
     shell::FileDescriptor folder_;
 };
 

@@ -1,0 +1,205 @@
+#include "pipeline/RunFolder.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "FolderEntries.hpp"
+#include "pipeline/HeldTempFolder.hpp"
+#include "pipeline/VideoArguments.hpp"
+
+namespace pipeline {
+namespace {
+
+using shell::FileDescriptor;
+
+constexpr const char* kRunPrefix = "run-";
+constexpr const char* kLockName = "run.lock";
+constexpr const char* kUnfinishedVideoNote = "unfinished-video";
+constexpr const char* kCodecTemporaryPrefix = ".codec-tmp.";
+constexpr std::string_view kFrameSuffix = ".bmp";
+constexpr int kMakeAttempts = 16;
+constexpr size_t kNoteLimit = 16 * 1024;
+
+// True when `name` in the open folder `parent` is the very file or folder open as `fd`.
+bool StillNamed(int parent, const char* name, int fd) {
+    struct stat named {};
+    struct stat held {};
+    return ::fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+std::string RandomRunName() {
+    std::random_device source;
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%08x%08x", kRunPrefix, source(), source());
+    return name;
+}
+
+// A frame bitmap's name: a number, then ".bmp".
+bool IsFrameName(const std::string& name) {
+    return name.size() > kFrameSuffix.size() && name.ends_with(kFrameSuffix) &&
+           std::all_of(name.begin(), name.end() - static_cast<std::ptrdiff_t>(kFrameSuffix.size()),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What a run puts in its folder besides its lock file.
+bool IsRunFile(const std::string& name) {
+    return IsFrameName(name) || name.starts_with(kCodecTemporaryPrefix) ||
+           name == kUnfinishedVideoNote;
+}
+
+// The unfinished video that the folder's note names, when it is named as the encoder names
+// one (a hidden file ending in ".part"); empty otherwise.
+std::string NotedUnfinishedVideo(int folder) {
+    const FileDescriptor note(
+        ::openat(folder, kUnfinishedVideoNote, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!note.isOpen() || !HoldsPlainFile(folder, kUnfinishedVideoNote)) {
+        return {};
+    }
+    std::string path(kNoteLimit, '\0');
+    const ssize_t got = ::read(note.get(), path.data(), path.size());
+    path.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.compare(slash + 1, 1, ".") != 0 ||
+        !path.ends_with(".part")) {
+        return {};
+    }
+    return path;
+}
+
+// Removes what a run put in its folder; then, when nothing of another name is left, its lock
+// file and the folder.
+void ClearRunFolder(int temp, int folder, const std::string& name) {
+    for (const std::string& entry : EntryNames(folder)) {
+        if (IsRunFile(entry)) {
+            DeleteIfPlainFile(folder, entry.c_str());
+        }
+    }
+    const std::vector<std::string> left = EntryNames(folder);
+    if (left == std::vector<std::string>{kLockName} && StillNamed(temp, name.c_str(), folder)) {
+        ::unlinkat(folder, kLockName, 0);
+        ::unlinkat(temp, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+}  // namespace
+
+RunFolder RunFolder::MakeIn(const HeldTempFolder& temp) {
+    if (!temp.isOpen()) {
+        return {};
+    }
+    const int parent = temp.descriptor();
+    for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
+        RunFolder run;
+        run.name_ = RandomRunName();
+        if (::mkdirat(parent, run.name_.c_str(), 0700) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return {};
+        }
+        run.temp_ = FileDescriptor(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
+        run.folder_ = FileDescriptor(
+            ::openat(parent, run.name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (run.folder_.isOpen()) {
+            run.lock_ =
+                FileDescriptor(::openat(run.folder_.get(), kLockName,
+                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        }
+        if (!run.temp_.isOpen() || !run.lock_.isOpen()) {
+            ::unlinkat(parent, run.name_.c_str(), AT_REMOVEDIR);
+            return {};
+        }
+        // Another window's clean-up may have taken the new folder for a finished run's before
+        // its lock was taken: the folder is the run's only when it is still in place, locked.
+        if (::flock(run.lock_.get(), LOCK_EX | LOCK_NB) == 0 &&
+            StillNamed(run.folder_.get(), kLockName, run.lock_.get()) &&
+            StillNamed(parent, run.name_.c_str(), run.folder_.get())) {
+            return run;
+        }
+    }
+    return {};
+}
+
+QString RunFolder::frameFilePath(int64_t n) const {
+    if (!isOpen()) {
+        return {};
+    }
+    return QStringLiteral("/proc/self/fd/%1/%2.bmp").arg(folder_.get()).arg(n);
+}
+
+QString RunFolder::frameInputPattern() const {
+    return isOpen() ? FrameInputPattern(QStringLiteral("/proc/self/fd/%1/").arg(folder_.get()))
+                    : QString();
+}
+
+int64_t RunFolder::firstMissingFrame(int64_t count) const {
+    if (!isOpen()) {
+        return 0;
+    }
+    for (int64_t n = 1; n <= count; ++n) {
+        if (!HoldsPlainFile(folder_.get(), (std::to_string(n) + ".bmp").c_str())) {
+            return n;
+        }
+    }
+    return 0;
+}
+
+void RunFolder::recordUnfinishedVideo(const QString& path) const {
+    if (!isOpen() || path.isEmpty()) {
+        return;
+    }
+    const QByteArray bytes = QFile::encodeName(path);
+    const FileDescriptor note(::openat(folder_.get(), kUnfinishedVideoNote,
+                                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                       0600));
+    // On the disk before the video grows, so that even a power loss leaves the note.
+    if (note.isOpen() &&
+        ::write(note.get(), bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size()) {
+        ::fdatasync(note.get());
+    }
+}
+
+void RunFolder::remove() {
+    if (isOpen()) {
+        ClearRunFolder(temp_.get(), folder_.get(), name_);
+    }
+    *this = RunFolder();  // the lock goes with its descriptor
+}
+
+void RunFolder::RemoveFinishedRuns(int tempFolder) {
+    for (const std::string& name : EntryNames(tempFolder)) {
+        if (!name.starts_with(kRunPrefix)) {
+            continue;
+        }
+        const FileDescriptor folder(
+            ::openat(tempFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (!folder.isOpen() || ::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid() ||
+            !HoldsPlainFile(folder.get(), kLockName)) {
+            continue;
+        }
+        const FileDescriptor lock(
+            ::openat(folder.get(), kLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!lock.isOpen() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;  // a run goes on in it
+        }
+        const std::string unfinished = NotedUnfinishedVideo(folder.get());
+        if (!unfinished.empty()) {
+            DeleteIfPlainFile(AT_FDCWD, unfinished.c_str());
+        }
+        ClearRunFolder(tempFolder, folder.get(), name);
+    }
+}
+
+}  // namespace pipeline
