@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,11 +13,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -26,6 +32,7 @@
 #include "pipeline/OutputControls.hpp"
 #include "pipeline/OutputFormats.hpp"
 #include "pipeline/VideoArguments.hpp"
+#include "shell/TerminationSignals.hpp"
 #include "shell/UpDown.hpp"
 #include "window_at_work.hpp"
 
@@ -642,6 +649,102 @@ TEST_F(UnfinishedVideoRunTest, ClosingTheWindowDuringTheEncodingRemovesTheRunsVi
     expectOnlyTheUsersVideo(filesAfterUnload);
     expectOnlyTheUsersVideo(outputFiles());
     EXPECT_TRUE(dialogsShown.isEmpty());
+}
+
+// A logout or a kill ends the program with SIGTERM while the encoder writes: the program
+// closes its window as the user does, so the run stops and leaves neither its unfinished video
+// (under its hidden working name or its own) nor its frames.
+TEST_F(UnfinishedVideoRunTest, SigtermDuringTheEncodingEndsTheRunAsClosingTheWindowDoes) {
+    shell::CloseOnTerminationSignals(*form);
+    convertEndingWith([] { ASSERT_EQ(::kill(::getpid(), SIGTERM), 0); });
+    mainwindow_testing::TakeApplicationQuit();
+    EXPECT_FALSE(form->isVisible()) << "the window's unload ran";
+    expectOnlyTheUsersVideo(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden));
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+    EXPECT_TRUE(dialogsShown.isEmpty());
+}
+
+// Output that the user sends into the Temp folder, and files of their own there, are theirs:
+// neither a run nor the window's close removes them.
+TEST_F(ConversionRunTest, OutputInTheTempFolderOutlivesTheRunAndTheWindow) {
+    const QString temp = shell::Folders().TempFolder;
+    QFile own(temp + "notes.txt");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    for (const int format : {kFormatMp4, kFormatPng}) {
+        prepare("chi.gif", 1, 3, format);
+        form->Txt_OutputPath->setText(temp);
+        convert();
+    }
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg", "frmMsg"}));
+    const QStringList expected({"1.PNG", "2.PNG", "3.PNG", "chi.MP4", "notes.txt"});
+    EXPECT_EQ(tempEntries(), expected);
+    form->close();
+    mainwindow_testing::TakeApplicationQuit();
+    EXPECT_EQ(tempEntries(), expected);
+    EXPECT_EQ(Probe(temp + "chi.MP4").frames, 3);
+}
+
+// Two windows of one user share the data folder (another session, another runtime folder):
+// the second one's start and close clean up what runs that are over left there, and never the
+// frames of the first one's run, which converts them all.
+TEST_F(ConversionRunTest, AnotherWindowOnTheSameDataFolderLeavesThisRunAlone) {
+    constexpr int kFrames = 40;
+    const QString data = work.path() + "/data";
+    shell::Folders().DataHome = data + '/';
+    shell::Folders().TempFolder = data + "/Corvalent/Tessaly/Temp/";
+    ASSERT_TRUE(QDir().mkpath(shell::Folders().TempFolder));
+    const QString over = shell::Folders().TempFolder + "run-00000000000000ee/";
+    ASSERT_TRUE(QDir().mkpath(over));
+    for (const char* name : {"run.lock", "1.bmp"}) {
+        QFile file(over + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    open(MakeGif(work.path(), kFrames));
+    chooseFormat(kFormatMp4);
+    form->Txt_OutputPath->setText(outputFolder());
+    const QString runtime = work.path() + "/runtime-of-the-other-session";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(
+        runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    QProcess other;
+    int otherExit = -1;
+    const QMetaObject::Connection hook = QObject::connect(
+        form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+            if (value != kFrames / 2 || form->ProgressBar->maximum() != kFrames) {
+                return;
+            }
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("HOME", work.path());
+            environment.insert("XDG_DATA_HOME", data);
+            environment.insert("XDG_RUNTIME_DIR", runtime);
+            other.setProcessEnvironment(environment);
+            other.start(QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")) + "/Plumrose");
+            ASSERT_TRUE(other.waitForStarted(30000));
+            // Its start has cleaned up once the finished run's folder is gone.
+            QDeadlineTimer limit(30000);
+            while (QFileInfo::exists(over) && !limit.hasExpired()) {
+                QThread::msleep(20);
+            }
+            EXPECT_FALSE(QFileInfo::exists(over)) << "the other window's start cleans up";
+            QThread::msleep(300);  // its window is up and its timers run
+            ::kill(static_cast<pid_t>(other.processId()), SIGTERM);
+            ASSERT_TRUE(other.waitForFinished(30000));
+            otherExit = other.exitStatus() == QProcess::NormalExit ? other.exitCode() : -1;
+        });
+    convert();
+    QObject::disconnect(hook);
+
+    EXPECT_EQ(otherExit, 0) << "the other window closes on SIGTERM and exits cleanly";
+    for (const auto& m : recorder.messages) {
+        ADD_FAILURE() << m.text.toStdString() << " / " << m.title.toStdString();
+    }
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    EXPECT_EQ(facts.frames, kFrames);
+    EXPECT_EQ(facts.width, 32);
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
 }
 
 // The output box may still read its folder without the separator when the run starts (it kept

@@ -83,9 +83,19 @@ void PlantLeftovers(const QString& temp, const QString& outside) {
     QFile photo(outside + "/9.bmp");
     ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
     ASSERT_TRUE(QFile::link(photo.fileName(), temp + "9.bmp"));
+    // The finished run was killed while its encoding wrote: it noted its unfinished video,
+    // which a later window's run of the same name beside it must not lose.
+    for (const char* name : {"/.clip.MP4.0badcafe.part", "/.clip.MP4.12345678.part"}) {
+        QFile video(outside + QString::fromLatin1(name));
+        ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+    }
+    QFile note(temp + "run-00000000000000ff/unfinished-video");
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write(QFile::encodeName(outside + "/.clip.MP4.0badcafe.part"));
 }
 
-// The leftover frames and the finished run's folder are gone; everything else is as it was.
+// The leftover frames, the finished run's folder and its unfinished video are gone; everything
+// else is as it was.
 void ExpectOnlyTheLeftoversOfRunsGone(const QString& temp, const QString& outside) {
     EXPECT_EQ(
         QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -94,6 +104,8 @@ void ExpectOnlyTheLeftoversOfRunsGone(const QString& temp, const QString& outsid
     EXPECT_TRUE(QFileInfo(temp + "9.bmp").isSymLink());
     EXPECT_TRUE(QFile::exists(temp + "kept/3.bmp"));
     EXPECT_TRUE(QFile::exists(outside + "/9.bmp"));
+    EXPECT_FALSE(QFile::exists(outside + "/.clip.MP4.0badcafe.part"));
+    EXPECT_TRUE(QFile::exists(outside + "/.clip.MP4.12345678.part"));
 }
 
 class LifecycleTest : public ::testing::Test {
