@@ -194,7 +194,7 @@ void frmMain::Timer_StartUp_Timer() {
         shell::SetTopMost(this, false);
         QCoreApplication::processEvents();
     } else {
-        shell::OpenCommandFile(*port_, shell::CommandArgs.value(0));
+        shell::OpenCommandFile(*port_, shell::UnquotedUnlessExisting(shell::CommandArgs.value(0)));
     }
     OpenHeldHandOvers();
 }
@@ -272,8 +272,10 @@ void frmMain::TxtCommand_Temp_Change() {
         return;
     }
     // The handed-over name with the one blank the hand-over adds; a blank alone names no file.
+    // The later start has already repaired the name in its own folder and made it absolute,
+    // so it opens as it came.
     const QString name = text.endsWith(QLatin1Char(' ')) ? text.chopped(1) : text;
-    const QString path = name.trimmed().isEmpty() ? QString() : shell::TrimmedUnlessExisting(name);
+    const QString path = name.trimmed().isEmpty() ? QString() : name;
     if (isMinimized()) {
         showNormal();
     }

@@ -348,6 +348,49 @@ TEST_F(LifecycleTest, NamesOpenExactlyAsGivenBesideTheirTrimmedOrUnquotedTwins) 
     EXPECT_TRUE(messages_.messages.empty());
 }
 
+// A name that no file has loses one double quote at each end, and from a later start first
+// the blanks at each end, in the folder that start was made in; a quote inside the name stays,
+// and so do blanks inside the quotes. Each file lies beside the twin that removing more would
+// find.
+TEST_F(LifecycleTest, NamesNoFileHasLoseTheQuotesAndFromALaterStartTheBlanksAroundThem) {
+    lifecycle_test::RecordingReports reports;
+    QTemporaryDir temporary;
+    const QString top = QFileInfo(temporary.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(top).mkpath("D"));
+    const QString folder = top + QStringLiteral("/D/");
+    for (const char* name : {"q\"uo.gif", "clip.gif", " spaced.gif "}) {
+        ASSERT_TRUE(QFile::copy(TestGif("dispose_prev.gif"), folder + name));
+    }
+    for (const char* twin : {"quo.gif", "spaced.gif"}) {
+        ASSERT_TRUE(QFile::copy(TestGif("iss634.gif"), folder + twin));
+    }
+
+    Start();
+    shell::CommandArgs = QStringList{'"' + folder + "q\"uo.gif\""};
+    shell::CommandArgCount = 1;
+    ASSERT_TRUE(WaitUntil([] { return shell::CommandArgCount == 0; }));
+    EXPECT_EQ(pipeline::Gif().CurrentGifPath, folder + "q\"uo.gif");
+
+    struct Case {
+        const char* argument;
+        QString workingFolder;
+        const char* opened;  // in D
+    } const laterStarts[] = {
+        {" clip.gif", folder, "clip.gif"},
+        {"\"D/q\"uo.gif\"", top, "q\"uo.gif"},
+        {"\" spaced.gif \"", folder, " spaced.gif "},
+        {" \"clip.gif\" ", folder, "clip.gif"},
+    };
+    for (const Case& c : laterStarts) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(lifecycle_test::RunHandOverClient({c.argument}, c.workingFolder), 0);
+        EXPECT_TRUE(WaitUntil([&] { return pipeline::Gif().CurrentGifPath == folder + c.opened; }));
+        EXPECT_EQ(form_->TxtCommand_LoadingTime->text(), folder + c.opened);
+    }
+    EXPECT_TRUE(reports.reports.empty());
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
 // A second start's hand-over as it comes over the instance socket; the line is taken once
 // the window lets events through.
 class SecondStart {

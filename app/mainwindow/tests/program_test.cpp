@@ -192,9 +192,12 @@ class ProgramTest : public ::testing::Test {
         ASSERT_EQ(Run(QStringLiteral(QUARVO_SOURCE_DIR "/scripts/register.sh"), {BinDir()}), 0);
     }
 
-    int Run(const QString& program, const QStringList& arguments) {
+    // Runs the program to its end, in the working folder given (else this process's own).
+    int Run(const QString& program, const QStringList& arguments,
+            const QString& workingFolder = QString()) {
         QProcess process;
         process.setProcessEnvironment(environment_);
+        process.setWorkingDirectory(workingFolder);
         process.start(program, arguments);
         if (!process.waitForFinished(kLimitMs) || process.exitStatus() != QProcess::NormalExit) {
             process.kill();
@@ -258,6 +261,14 @@ TEST_F(ProgramTest, SecondStartHandsItsFileOverAndClosingEndsCleanly) {
     ASSERT_TRUE(QFile::copy(TestGif("iss634.gif"), InputFile("third\nline.gif")));
     EXPECT_EQ(Run(BinDir() + QStringLiteral("/Plumrose"), {InputFile("third\nline.gif")}), 0);
     EXPECT_TRUE(opened.waitFor("third\nline.gif"));
+
+    // A name that no file has loses the blanks around it in the folder of the start that
+    // gave it, before it is made absolute there.
+    ASSERT_TRUE(QFile::copy(TestGif("dispose_prev.gif"), InputFile("clip.gif")));
+    EXPECT_EQ(Run(BinDir() + QStringLiteral("/Plumrose"), {QStringLiteral(" clip.gif")},
+                  root_.filePath("input")),
+              0);
+    EXPECT_TRUE(opened.waitFor("clip.gif"));
 
     display.requestClose(*window);
     ASSERT_TRUE(first.waitForFinished(kLimitMs));

@@ -38,14 +38,25 @@ QString ExistingOr(const QString& name, const QString& repaired) {
     return QFileInfo::exists(name) ? name : repaired;
 }
 
+// The name without one double quote at its start and one at its end, where there is one.
+QString WithoutEndQuotes(QString name) {
+    if (name.startsWith(QLatin1Char('"'))) {
+        name.remove(0, 1);
+    }
+    if (name.endsWith(QLatin1Char('"'))) {
+        name.chop(1);
+    }
+    return name;
+}
+
 }  // namespace
 
 QString UnquotedUnlessExisting(const QString& name) {
-    return ExistingOr(name, QString(name).remove(QLatin1Char('"')));
+    return ExistingOr(name, WithoutEndQuotes(name));
 }
 
-QString TrimmedUnlessExisting(const QString& name) {
-    return ExistingOr(name, name.trimmed());
+QString TrimmedAndUnquotedUnlessExisting(const QString& name) {
+    return ExistingOr(name, WithoutEndQuotes(name.trimmed()));
 }
 
 QString GetExtensionName(const QString& path) {
@@ -71,10 +82,9 @@ void OpenCommandFile(MainWindowPort& window, const QString& path) {
     if (window.isConverting() || !window.isEnabled()) {
         return;
     }
-    const QString file = UnquotedUnlessExisting(path);
     // The type does not take in blanks that end the name: "clip.gif " is a GIF too.
-    if (IsSupportedFile(file.trimmed())) {
-        window.openGif(file);
+    if (IsSupportedFile(path.trimmed())) {
+        window.openGif(path);
     } else {
         ShowMessage(QStringLiteral("Plase check if the file format supported and listed in our "
                                    "website.\r\n\r\nThank you."),

@@ -169,7 +169,9 @@ QString HandOverText() {
     if (CommandArgCount == 0 || CommandArgs.isEmpty()) {
         return blank;
     }
-    QString path = UnquotedUnlessExisting(CommandArgs.first());
+    // Repaired in this start's own folder, where a relative name is looked up, before it is
+    // made absolute there.
+    QString path = TrimmedAndUnquotedUnlessExisting(CommandArgs.first());
     if (path.trimmed().isEmpty()) {
         return blank;
     }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 using lifecycle_test::FakeMainWindow;
@@ -37,6 +41,46 @@ TEST(IsSupportedFile, MatchesWholeListedExtensionsIgnoringCase) {
     EXPECT_FALSE(shell::IsSupportedFile("/x/gif"));
     EXPECT_FALSE(shell::IsSupportedFile("/x.gif/anim"));
     EXPECT_FALSE(shell::IsSupportedFile("/x/anim."));
+}
+
+// The names repaired in a folder holding "clip.gif" and files whose exact names hold quotes or
+// blanks at their ends; existence is judged in the working folder, as for a relative name
+// typed there.
+TEST(NameRepair, OnlyANameNoFileHasLosesOneQuoteAndLaterAlsoTheBlanksAtEachEnd) {
+    QTemporaryDir folder;
+    for (const char* name : {"clip.gif", "\"quoted.gif\"", " lead.gif", "trail.gif "}) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+
+    struct Case {
+        QString name;
+        QString firstStart;  // UnquotedUnlessExisting
+        QString laterStart;  // TrimmedAndUnquotedUnlessExisting
+    } const cases[] = {
+        {"\"clip.gif\"", "clip.gif", "clip.gif"},
+        {"\"D/q\"uo.gif\"", "D/q\"uo.gif", "D/q\"uo.gif"},
+        {"\"clip.gif", "clip.gif", "clip.gif"},
+        {"clip.gif\"", "clip.gif", "clip.gif"},
+        {"\"\"clip.gif\"\"", "\"clip.gif\"", "\"clip.gif\""},
+        {"\"", "", ""},
+        {" clip.gif", " clip.gif", "clip.gif"},
+        {" \"clip.gif\" ", " \"clip.gif\" ", "clip.gif"},
+        {"\" clip.gif \"", " clip.gif ", " clip.gif "},
+        {"   ", "   ", ""},
+        // Names that files have exactly.
+        {"\"quoted.gif\"", "\"quoted.gif\"", "\"quoted.gif\""},
+        {" lead.gif", " lead.gif", " lead.gif"},
+        {"trail.gif ", "trail.gif ", "trail.gif "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(shell::UnquotedUnlessExisting(c.name), c.firstStart);
+        EXPECT_EQ(shell::TrimmedAndUnquotedUnlessExisting(c.name), c.laterStart);
+    }
+    QDir::setCurrent(workingFolder);
 }
 
 struct OpenCase {
@@ -93,7 +137,7 @@ TEST_P(OpenCommandFileTest, OpensOrExplainsAndClearsTheArguments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenCommandFileTest,
-    ::testing::Values(OpenCase{"QuotedCapitalGif", "\"/home/u/My Anim.GIF\"", false, true,
+    ::testing::Values(OpenCase{"CapitalGif", "/home/u/My Anim.GIF", false, true,
                                "/home/u/My Anim.GIF", false, true},
                       OpenCase{"Png", "/home/u/still.png", false, true, "", true, true},
                       OpenCase{"NoExtension", "/home/u/v1.5/anim", false, true, "", true, true},

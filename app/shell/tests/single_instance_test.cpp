@@ -68,6 +68,12 @@ TEST_F(SingleInstanceTest, SecondProcessHandsOverItsFileMadeAbsolute) {
     EXPECT_EQ(RunHandOverClient({}, work.path()), 0);
     ASSERT_TRUE(WaitUntil([this] { return received_.size() == 2; }));
     EXPECT_EQ(received_[1], " ");
+
+    // A name that no file has loses the blanks, then the quotes, at its ends before it is
+    // made absolute.
+    EXPECT_EQ(RunHandOverClient({" \"clips/run cycle.gif\" "}, work.path()), 0);
+    ASSERT_TRUE(WaitUntil([this] { return received_.size() == 3; }));
+    EXPECT_EQ(received_[2], work.path() + "/clips/run cycle.gif");
 }
 
 TEST_F(SingleInstanceTest, SocketLeftByACrashedInstanceDoesNotStopTheNextStart) {

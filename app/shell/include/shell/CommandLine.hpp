@@ -34,17 +34,20 @@ QString GetBaseName(const QString& path);
 // True when the path's extension is listed in SupportedExtensions, ignoring case.
 bool IsSupportedFile(const QString& path);
 
-// A name exactly as a person gave it when a file of that name exists; otherwise the name
-// without the double quotes (or the blanks) typed around it. So a file whose name holds a
-// quote, or ends in a blank or a newline, is the file that opens.
+// A name exactly as a person gave it when a file of that name exists (a relative name is
+// looked up in the working folder); otherwise the name without one double quote at its start
+// and one at its end, where there is one. So a file whose name holds a quote, or ends in a
+// blank or a newline, is the file that opens, and a quote inside a name stays.
 QString UnquotedUnlessExisting(const QString& name);
-QString TrimmedUnlessExisting(const QString& name);
+// The same for a name given to a later start: a name that no file has first loses the blanks
+// (white space) at both ends, then a quote at each end, so blanks inside the quotes stay.
+QString TrimmedAndUnquotedUnlessExisting(const QString& name);
 
-// Opens a file named on the command line or handed over by a second instance. Does
-// nothing while a conversion runs or the window is disabled (or has a modal form open
-// over it); otherwise opens a supported file (see UnquotedUnlessExisting; blanks at the
-// name's end do not count in its type) or says that the type cannot be opened, and then
-// clears the command-line globals.
+// Opens a file named on the command line or handed over by a second instance, by the name
+// as given (the caller has repaired it, see UnquotedUnlessExisting). Does nothing while a
+// conversion runs or the window is disabled (or has a modal form open over it); otherwise
+// opens a supported file (blanks at the name's end do not count in its type) or says that
+// the type cannot be opened, and then clears the command-line globals.
 void OpenCommandFile(MainWindowPort& window, const QString& path);
 
 // Brings the window to the front (True) or lets other windows above it again (False);

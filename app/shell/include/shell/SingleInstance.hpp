@@ -50,9 +50,10 @@ class InstanceServer : public QObject {
     QLocalServer* server_;
 };
 
-// What a new process hands over: its first argument (see UnquotedUnlessExisting) made
-// absolute against its working directory, or a single blank when it has none (or one that
-// cannot travel as a line).
+// What a new process hands over: its first argument (see TrimmedAndUnquotedUnlessExisting,
+// judged in its working directory) made absolute against its working directory, or a single
+// blank when it has none (or one that cannot travel as a line). The running instance opens
+// the path as it arrives.
 QString HandOverText();
 
 // Sends the text to the instance listening on the socket and waits until it was taken.
