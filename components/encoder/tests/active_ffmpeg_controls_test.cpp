@@ -163,14 +163,14 @@ TEST_F(EncoderComponent, RunsAWholeEncodingInTheProgramsOrder) {
 
 // The file an encoding writes until it is complete is named once its output is prepared, before
 // anything is written: a caller that may be ended meanwhile can record it. It is a new hidden
-// name beside the output for every output prepared, exists only while the encoding writes,
-// and becomes the output.
+// name beside the output for every output prepared, exists while the encoding writes (a long
+// one, stopped from its first progress), and becomes the output.
 TEST_F(EncoderComponent, TheUnfinishedFileIsNamedBeforeTheEncodingWritesIt) {
     EXPECT_EQ(GetText(encoder, DISPID_UnfinishedOutput), "");
     const auto file = outputs / "named.mp4";
     std::vector<std::string> names;
     for (int run = 0; run < 2; ++run) {
-        Prepare("-r 10", file, kShortOutputOptions);
+        Prepare(kLongInputOptions, file, kLongOutputOptions);
         const std::filesystem::path unfinished = GetText(encoder, DISPID_UnfinishedOutput);
         names.push_back(unfinished.string());
         EXPECT_EQ(unfinished.parent_path(), outputs);
@@ -179,11 +179,16 @@ TEST_F(EncoderComponent, TheUnfinishedFileIsNamedBeforeTheEncodingWritesIt) {
         EXPECT_EQ(name.size(), std::string(".named.mp4.").size() + 8 + 5) << name;
         EXPECT_TRUE(name.ends_with(".part")) << name;
         EXPECT_FALSE(std::filesystem::exists(unfinished)) << "nothing is written before the run";
-        bool existedDuringTheRun = false;
-        sink.onProgress = [&] { existedDuringTheRun |= std::filesystem::exists(unfinished); };
-        EXPECT_EQ(Encode(), FFStatusFinished);
+        std::optional<bool> existedDuringTheRun;
+        sink.onProgress = [&] {
+            if (!existedDuringTheRun) {
+                existedDuringTheRun = std::filesystem::exists(unfinished);
+                CallVoid(encoder, DISPID_Stop, Arguments().boolean(false));
+            }
+        };
+        EXPECT_EQ(Encode(), FFStatusStopped);
         sink.onProgress = nullptr;
-        EXPECT_TRUE(existedDuringTheRun);
+        EXPECT_EQ(existedDuringTheRun, std::optional<bool>(true));
         EXPECT_FALSE(std::filesystem::exists(unfinished));
         EXPECT_TRUE(std::filesystem::is_regular_file(file));
         std::filesystem::remove(file);
