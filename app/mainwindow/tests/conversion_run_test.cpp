@@ -930,13 +930,15 @@ class PresetValuesRunTest : public ConversionRunTest {
             {"MP4 - Fast", "mp4.xml", "H.264", "25 fps", "mp4", "320", "240", "40000", "4:3"},
             {"MP4 - Huge", "mp4.xml", "H.264", "25 fps", "mp4", "99999", "99999", "500", "16:9"},
             {"PNG - Tiny", "png.xml", "PNG Image", "-", "PNG", "1", "1", "0", "Original"},
+            {"MP4 - NTSC", "mp4.xml", "H.264", "30000/1001", "mp4", "320", "240", "500", "4:3"},
         });
-        // H.264 is mp4.xml's first codec: its bitrate bound raised, a rate with an option added.
+        // H.264 is mp4.xml's first codec: its bitrate bound raised, a rate with an option added
+        // and a rate written as a fraction.
         const QString folder = mainwindow_testing::CopyProgramPresets(
             work.path() + "/Preset/", {{"preset.xml", "</Preset>", presets + "</Preset>"},
                                        {"mp4.xml", "<VideoMaxBitrate value=\"20000\" />",
                                         "<VideoMaxBitrate value=\"50000\" />"},
-                                       {"mp4.xml", "30 fps;", "30 fps;25 fps -r 1;"}});
+                                       {"mp4.xml", "30 fps;", "30 fps;25 fps -r 1;30000/1001;"}});
         shell::Folders().PresetFolder = folder;
         pipeline::LoadPresetList(form->ListView_Preset, folder + "preset.xml");
         open(mainwindow_testing::MakeGif(work.path(), kFrames));
@@ -955,6 +957,18 @@ class PresetValuesRunTest : public ConversionRunTest {
         EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
         recorder.messages.clear();
     }
+    // Types the text into the aspect ratio box and enters it.
+    void typeAspect(const QString& text) {
+        QComboBox* aspect = form->Combo_OutputFile[9];
+        aspect->lineEdit()->selectAll();
+        for (const QChar key : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+            QApplication::sendEvent(aspect->lineEdit(), &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(aspect->lineEdit(), &enter);
+        ASSERT_EQ(aspect->currentText(), text);
+    }
 
     static constexpr int kFrames = 20;
 };
@@ -963,20 +977,13 @@ class PresetValuesRunTest : public ConversionRunTest {
 // first frame, and a ratio then converts every frame at the rate shown.
 TEST_F(PresetValuesRunTest, ATypedAspectThatIsNotARatioIsToldAndNothingRuns) {
     chooseFormat(kFormatMp4);
-    QComboBox* aspect = form->Combo_OutputFile[9];
-    for (const QString typed :
-         {"4:3 -r 1", "4:3 -pix_fmt gray -r 1", "4:3 -f null", "4:3 -i /etc/passwd -y", "16:9"}) {
-        aspect->lineEdit()->selectAll();
-        for (const QChar key : typed) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-            QApplication::sendEvent(aspect->lineEdit(), &press);
-        }
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(aspect->lineEdit(), &enter);
-        ASSERT_EQ(aspect->currentText(), typed);
+    for (const QString typed : {"4:3 -r 1", "4:3 -pix_fmt gray -r 1", "4:3 -f null",
+                                "4:3 -i /etc/passwd -y", "16/9 -r 1", "1000:1", "16:9"}) {
+        typeAspect(typed);
         convert();
         if (typed != "16:9") {
-            expectRefused("The aspect ratio \"" + typed + "\" is not a ratio such as 4:3 or 16:9.");
+            expectRefused("The aspect ratio \"" + typed +
+                          "\" is not a ratio from 1:255 to 255:1 such as 4:3, 16/9 or 1.78.");
         }
     }
     const VideoFacts facts = Probe(mainwindow::LastOutputFile);
@@ -991,14 +998,60 @@ TEST_F(PresetValuesRunTest, APresetValueThatIsNotInItsFormIsToldAndNothingRuns) 
     choosePreset("MP4 - Aspect");
     EXPECT_EQ(form->Combo_OutputFile[9]->currentText(), "4:3 -r 1");
     convert();
-    expectRefused("The aspect ratio \"4:3 -r 1\" is not a ratio such as 4:3 or 16:9.");
+    expectRefused(
+        "The aspect ratio \"4:3 -r 1\" is not a ratio from 1:255 to 255:1 such as 4:3, 16/9 or "
+        "1.78.");
 
     choosePreset("MP4 - Rate");
     EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "25 fps -r 1");
     convert();
     expectRefused(
-        "The frame rate \"25 fps -r 1\" is not a number of frames per second such as 25 or "
-        "29.97.");
+        "The frame rate \"25 fps -r 1\" is not a number of frames per second from 0.1 to 100 "
+        "such as 25, 29.97 or 30000/1001.");
+}
+
+// Every form the encoder takes for a ratio converts, blanks around the ratio or its sign
+// included, and the forms of one ratio make the same file.
+TEST_F(PresetValuesRunTest, AnAspectInEveryFormTheEncoderTakesConverts) {
+    chooseFormat(kFormatMp4);
+    const struct {
+        const char* typed;
+        const char* probed;  // 1.85 is 37/20, 1.78 is 89/50
+    } cases[] = {{"16:9", "16:9"},    {"16/9", "16:9"},    {" 16 : 9 ", "16:9"},
+                 {"16 /9", "16:9"},   {"4/3", "4:3"},      {"4:3", "4:3"},
+                 {"1.85/1", "37:20"}, {"1.85:1", "37:20"}, {" 1.78 ", "89:50"}};
+    QMap<QString, QByteArray> videoOfAspect;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeAspect(c.typed);
+        convert();
+        for (const auto& m : recorder.messages) {
+            ADD_FAILURE() << m.text.toStdString();
+        }
+        recorder.messages.clear();
+        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        EXPECT_EQ(facts.aspect, c.probed);
+        EXPECT_EQ(facts.frames, kFrames);
+        QFile video(mainwindow::LastOutputFile);
+        ASSERT_TRUE(video.open(QIODevice::ReadOnly));
+        const QByteArray sum = QCryptographicHash::hash(video.readAll(), QCryptographicHash::Md5);
+        if (videoOfAspect.contains(c.probed)) {
+            EXPECT_EQ(sum, videoOfAspect[c.probed]) << "not the file of the other form";
+        }
+        videoOfAspect[c.probed] = sum;
+    }
+}
+
+// A rate the encoder takes as a fraction converts at that rate, one frame per kept frame.
+TEST_F(PresetValuesRunTest, APresetRateWrittenAsAFractionConverts) {
+    chooseFormat(kFormatMp4);
+    choosePreset("MP4 - NTSC");
+    EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "30000/1001");
+    convert();
+    EXPECT_TRUE(recorder.messages.empty());
+    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    EXPECT_EQ(facts.rate, "30000/1001");
+    EXPECT_EQ(facts.frames, kFrames);
 }
 
 // Numbers beyond 16 bits reach the encoder whole; numbers outside the format's bounds are

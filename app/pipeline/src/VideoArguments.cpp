@@ -75,9 +75,10 @@ FrameSize OutputSize(const VideoOptionValues& values) {
 }
 
 // The aspect piece: "Original" keeps square pixels ("8"), "Smart Fit" is the frame's own
-// ratio, a typed ratio goes in without the blanks around it, and no text gives no aspect.
+// ratio, a typed ratio goes in without the blanks around it and its sign, and no text gives
+// no aspect.
 QString AspectPiece(const QString& aspectText, FrameSize size) {
-    QString aspect = aspectText.trimmed();
+    QString aspect = AspectRatioValue(aspectText);
     if (aspect.isEmpty()) {
         return {};
     }

@@ -39,6 +39,8 @@ TEST(BuildVideoArguments, OptionStrings) {
         {Values(64, 48, "0", "H.263", "3gp", " 5:4 "), " -an  -aspect 5:4 -vcodec h263 -s 64x48 "},
         {Values(64, 48, "0", "H.263", "3gp", "2.35:1"),
          " -an  -aspect 2.35:1 -vcodec h263 -s 64x48 "},
+        {Values(64, 48, "0", "H.263", "3gp", " 16 / 9 "),
+         " -an  -aspect 16/9 -vcodec h263 -s 64x48 "},
         {Values(64, 48, "0", "H.263", "3gp", " "), " -an  -vcodec h263 -s 64x48 "},
         // The bitrate is read at full width.
         {Values(64, 48, "40000", "  No Video  "), " -an  -aspect 4:3 -vb 40000k -vn -s 64x48 "},
@@ -98,6 +100,7 @@ TEST(BuildVideoArguments, RefusesAValueOutsideItsForm) {
 TEST(FrameRateInputOptions, TheRateWithoutFps) {
     EXPECT_EQ(FrameRateInputOptions("25 fps"), "-r 25");
     EXPECT_EQ(FrameRateInputOptions(" 23.976 fps "), "-r 23.976");
+    EXPECT_EQ(FrameRateInputOptions("30000 / 1001 fps"), "-r 30000/1001");
     EXPECT_THROW(FrameRateInputOptions("25 fps -r 1"), RunTimeError);
     EXPECT_THROW(FrameRateInputOptions(""), RunTimeError);
 }
@@ -106,7 +109,8 @@ TEST(VideoOptionsProblem, TheFirstValueOutsideItsFormTheRateIncluded) {
     VideoOptionValues values = Values(640, 480, "1200", "H.264", "mp4", "4:3 -r 1");
     values.frameRateText = QStringLiteral("25 fps");
     EXPECT_EQ(VideoOptionsProblem(values),
-              "The aspect ratio \"4:3 -r 1\" is not a ratio such as 4:3 or 16:9.");
+              "The aspect ratio \"4:3 -r 1\" is not a ratio from 1:255 to 255:1 such as 4:3, "
+              "16/9 or 1.78.");
     values.aspectText = QStringLiteral("16:9");
     EXPECT_EQ(VideoOptionsProblem(values), std::nullopt);
     values.frameRateText = QStringLiteral("25 -r 1");
