@@ -122,6 +122,13 @@ class ConversionRunTest : public WindowAtWorkTest {
     QStringList tempBitmaps() const {
         return QDir(shell::Folders().TempFolder).entryList({"*.bmp"}, QDir::Files);
     }
+    // The combo's item of that text, chosen as the user chooses it.
+    static void chooseItem(QComboBox* combo, const QString& text) {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
     QStringList outputFiles() const {
         return QDir(outputFolder()).entryList(QDir::Files, QDir::Name);
     }
@@ -931,6 +938,15 @@ class PresetValuesRunTest : public ConversionRunTest {
             {"MP4 - Huge", "mp4.xml", "H.264", "25 fps", "mp4", "99999", "99999", "500", "16:9"},
             {"PNG - Tiny", "png.xml", "PNG Image", "-", "PNG", "1", "1", "0", "Original"},
             {"MP4 - NTSC", "mp4.xml", "H.264", "30000/1001", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Wide", "mp4.xml", "H.264", "25 fps", "mp4", "99999999999", "480", "2147483648",
+             "4:3"},
+            {"MP4 - Rich", "mp4.xml", "H.264", "25 fps", "mp4", "320", "240",
+             "999999999999999999999999999999", "4:3"},
+            {"MP4 - Typo", "mp4.xml", "H.264", "25 fps", "mp4", "320", "240", "12k3", "4:3"},
+            {"MP4 - Word", "mp4.xml", "H.264", "fast fps", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Blur", "mp4.xml", "H.264", "100000 fps", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Still", "mp4.xml", "H.264", "0.001 fps", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Slash", "mp4.xml", "H.264", "25 fps", "m/ov", "320", "240", "500", "4:3"},
         });
         // H.264 is mp4.xml's first codec: its bitrate bound raised, a rate with an option added
         // and a rate written as a fraction.
@@ -1052,6 +1068,73 @@ TEST_F(PresetValuesRunTest, APresetRateWrittenAsAFractionConverts) {
     const VideoFacts facts = Probe(mainwindow::LastOutputFile);
     EXPECT_EQ(facts.rate, "30000/1001");
     EXPECT_EQ(facts.frames, kFrames);
+}
+
+// A preset number of any length outside its codec's bounds loads as the nearer bound.
+TEST_F(PresetValuesRunTest, PresetNumbersOfAnyLengthLoadAsTheNearerBound) {
+    chooseFormat(kFormatMp4);
+    choosePreset("MP4 - Wide");  // H.264 takes at most 1920 wide and 50000 kbit/s here
+    EXPECT_EQ(form->Txt_OutputVideoWidth->text(), "1920");
+    EXPECT_EQ(form->Txt_OutputVideoHeight->text(), "480");
+    EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "50000");
+    convert();
+    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    EXPECT_EQ(facts.width, 1920);
+    EXPECT_EQ(facts.height, 480);
+    EXPECT_EQ(facts.frames, kFrames);
+
+    choosePreset("MP4 - Rich");
+    EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "50000");
+    const QString options =
+        pipeline::BuildVideoArguments(pipeline::OutputControls::FromWindow(form.get()));
+    EXPECT_TRUE(options.contains(" -vb 50000k ")) << options.toStdString();
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+// A preset value that is not in its form is told by name when the preset is chosen; the
+// panel keeps what it showed before, so no run starts until that option is set in the panel.
+TEST_F(PresetValuesRunTest, APresetValueThePanelCannotTakeIsToldAndHeldUntilItIsSet) {
+    chooseFormat(kFormatMp4);
+    const QString rateForm =
+        " is not a number of frames per second from 0.1 to 100 such as 25, "
+        "29.97 or 30000/1001.";
+    const struct {
+        const char* preset;
+        QString problem;
+        std::function<void()> setInPanel;
+    } cases[] = {
+        {"MP4 - Typo", "The video bitrate \"12k3\" is not a number of kbit/s such as 1200.",
+         [this] { form->Txt_OutputVideoBitrate->setText("800"); }},
+        {"MP4 - Word", "The frame rate \"fast fps\"" + rateForm,
+         [this] { chooseItem(form->Combo_OutputFile[2], "25 fps"); }},
+        {"MP4 - Blur", "The frame rate \"100000 fps\"" + rateForm,
+         [this] { chooseItem(form->Combo_OutputFile[2], "25 fps"); }},
+        {"MP4 - Still", "The frame rate \"0.001 fps\"" + rateForm,
+         [this] { chooseItem(form->Combo_OutputFile[2], "25 fps"); }},
+        {"MP4 - Slash", "The file type \"m/ov\" is not a file extension such as mp4.",
+         [this] { chooseItem(form->Combo_OutputFile[3], "mp4"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        const QString message = "The preset \"" + QString(c.preset) +
+                                "\" cannot be used as it is:\r\n" + c.problem +
+                                "\r\nSet that option in the panel or choose another preset.";
+        form->Txt_OutputPath->setText(outputFolder());
+        choosePreset(c.preset);
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text, message);
+        recorder.messages.clear();
+        convert();
+        expectRefused(message);
+
+        c.setInPanel();
+        form->Txt_OutputPath->setText(work.path() + "/taken/");
+        convert();
+        EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_EQ(Probe(mainwindow::LastOutputFile).frames, kFrames);
+        dialogsShown.clear();
+        barTexts.clear();
+    }
 }
 
 // Numbers beyond 16 bits reach the encoder whole; numbers outside the format's bounds are

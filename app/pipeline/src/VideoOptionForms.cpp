@@ -58,6 +58,15 @@ QString Quoted(const QString& text) {
     return u'"' + text + u'"';
 }
 
+QString NotANumberMessage(PresetNumber number, const QString& text) {
+    const char* const what[] = {"frame width", "frame height", "video bitrate"};
+    const char* const example[] = {"pixels such as 640", "pixels such as 480",
+                                   "kbit/s such as 1200"};
+    const auto index = static_cast<size_t>(number);
+    return QStringLiteral("The %1 %2 is not a number of %3.")
+        .arg(QLatin1String(what[index]), Quoted(text), QLatin1String(example[index]));
+}
+
 }  // namespace
 
 std::optional<QString> AspectRatioProblem(const QString& text) {
@@ -84,8 +93,7 @@ std::optional<QString> BitrateProblem(const QString& text) {
     if (kbits && *kbits >= 0) {
         return std::nullopt;
     }
-    return QStringLiteral("The video bitrate %1 is not a number of kbit/s such as 1200.")
-        .arg(Quoted(text));
+    return NotANumberMessage(PresetNumber::Bitrate, text);
 }
 
 std::optional<QString> FrameSizeProblem(int32_t width, int32_t height) {
@@ -125,6 +133,13 @@ std::optional<QString> FileTypeProblem(const QString& text) {
     }
     return QStringLiteral("The file type %1 is not a file extension such as mp4.")
         .arg(Quoted(text));
+}
+
+std::optional<QString> PresetNumberProblem(PresetNumber number, const QString& text) {
+    if (shell::ToNumber(text)) {
+        return std::nullopt;
+    }
+    return NotANumberMessage(number, text);
 }
 
 }  // namespace pipeline

@@ -109,6 +109,25 @@ TEST(VideoOptionForms, MessagesNameTheValueAndItsForm) {
               "100 such as 25, 29.97 or 30000/1001.");
     EXPECT_EQ(FileTypeProblem("mp4 -f null"),
               "The file type \"mp4 -f null\" is not a file extension such as mp4.");
+    EXPECT_EQ(PresetNumberProblem(PresetNumber::Width, "wide"),
+              "The frame width \"wide\" is not a number of pixels such as 640.");
+    EXPECT_EQ(PresetNumberProblem(PresetNumber::Height, ""),
+              "The frame height \"\" is not a number of pixels such as 480.");
+    EXPECT_EQ(PresetNumberProblem(PresetNumber::Bitrate, "12k3"),
+              "The video bitrate \"12k3\" is not a number of kbit/s such as 1200.");
+}
+
+// A preset's number may be of any size: it is loaded within its codec's bounds.
+TEST(VideoOptionForms, PresetNumbersOfAnySize) {
+    for (const char* number : {"0", "-5", " 640 ", "12.5", "2147483648", "99999999999",
+                               "999999999999999999999999999999", "-99999999999999999999"}) {
+        EXPECT_EQ(PresetNumberProblem(PresetNumber::Bitrate, number), std::nullopt) << number;
+    }
+    const QString digits400(400, u'9');
+    EXPECT_EQ(PresetNumberProblem(PresetNumber::Width, digits400), std::nullopt);
+    for (const char* text : {"12k3", "", "1200 kbps", "inf", "nan", "0x10"}) {
+        EXPECT_NE(PresetNumberProblem(PresetNumber::Bitrate, text), std::nullopt) << text;
+    }
 }
 
 TEST(VideoOptionForms, ValuesAsTheEncoderTakesThem) {

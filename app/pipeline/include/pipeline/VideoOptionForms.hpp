@@ -49,4 +49,9 @@ std::optional<double> FrameRateNumber(const QString& text);
 // The file type combo's text, the video's extension: letters and digits ("mp4", "3gp").
 std::optional<QString> FileTypeProblem(const QString& text);
 
+// A preset's number for the width, height or bitrate: any number, however large (it is
+// loaded within its codec's bounds).
+enum class PresetNumber { Width, Height, Bitrate };
+std::optional<QString> PresetNumberProblem(PresetNumber number, const QString& text);
+
 }  // namespace pipeline
