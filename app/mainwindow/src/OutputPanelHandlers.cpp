@@ -31,6 +31,7 @@
 #include "mainwindow/frmMain.hpp"
 #include "pipeline/AudioBitrates.hpp"
 #include "pipeline/FileNames.hpp"
+#include "pipeline/FixedRateCodecs.hpp"
 #include "pipeline/GIF_Mods.hpp"
 #include "pipeline/OutputFormats.hpp"
 #include "pipeline/OutputOptions.hpp"
@@ -346,6 +347,7 @@ void frmMain::Combo_OutputFile_Click(int index) {
             pipeline::SetComboText(fileType, Combo_OutputFile[3]);
             // Setting the same text again raises no change: the new Max is applied here.
             BoundNumberBox(Txt_OutputVideoBitrate, UpDown_OutputVideoBitrate);
+            FollowFixedFrameRate();
         } else if (index == 1 && !PresetLoading) {
             // A preset load sets its own width and height; the list's fallback to its first
             // item on the way must not overwrite them.
@@ -364,6 +366,7 @@ void frmMain::Combo_OutputFile_Click(int index) {
                 UpDown_OutputVideoWidth->setValue(width);
                 UpDown_OutputVideoHeight->setValue(height);
             }
+            FollowFixedFrameRate();
         } else if (index == 4) {
             const QString codec = Combo_OutputFile[4]->currentText();
             if (codec != QLatin1String("No Audio")) {
@@ -399,6 +402,12 @@ void frmMain::Combo_OutputFile_Click(int index) {
         return;
     }
     WriteBackOptions();
+}
+
+void frmMain::FollowFixedFrameRate() {
+    pipeline::ShowFixedFrameRate(Combo_OutputFile[0]->currentText(),
+                                 UpDown_OutputVideoWidth->value(),
+                                 UpDown_OutputVideoHeight->value(), Combo_OutputFile[2]);
 }
 
 // An edit under a named preset moves the preset list to the format's custom entry without

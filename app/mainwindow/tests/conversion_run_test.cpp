@@ -301,6 +301,48 @@ TEST_F(ConversionRunTest, EachKeptFrameIsOneVideoFrameAtEveryRate) {
     EXPECT_TRUE(recorder.messages.empty());
 }
 
+// DV writes 720 x 480 at 29.97 fps and 720 x 576 at 25 fps, whatever rate it is given: the
+// rate follows the size chosen, and a pair DV cannot write is refused before any frame.
+TEST_F(ConversionRunTest, DvWritesTheSizeAndRateThePanelShows) {
+    constexpr int kFrames = 31;
+    open(mainwindow_testing::MakeGif(work.path(), kFrames));
+    form->Txt_OutputPath->setText(outputFolder());
+    chooseFormat(kFormatAvi);
+    chooseItem(form->Combo_OutputFile[0], "DV - Digital Video Format");
+    const struct {
+        const char* size;
+        const char* rate;
+        int height;
+        const char* storedRate;
+    } pairs[] = {{"720 x 576", "25 fps", 576, "25/1"},
+                 {"720 x 480", "29.97 fps", 480, "30000/1001"},
+                 {"720 x 576", "25 fps", 576, "25/1"}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.size);
+        chooseItem(form->Combo_OutputFile[1], pair.size);
+        EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), pair.rate);
+        convert();
+        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        EXPECT_EQ(facts.codec, "dvvideo");
+        EXPECT_EQ(facts.width, 720);
+        EXPECT_EQ(facts.height, pair.height);
+        EXPECT_EQ(facts.rate, pair.storedRate);
+        EXPECT_EQ(facts.frames, kFrames);
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+
+    chooseItem(form->Combo_OutputFile[2], "29.97 fps");
+    const QStringList written = outputFiles();
+    barTexts.clear();
+    convert();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text,
+              "The codec \"DV - Digital Video Format\" cannot write 720 x 576 at 29.97 fps: it "
+              "writes 720 x 480 at 29.97 fps and 720 x 576 at 25 fps.");
+    EXPECT_TRUE(barTexts.isEmpty());
+    EXPECT_EQ(outputFiles(), written);
+}
+
 TEST_F(ConversionRunTest, StopDuringTheFramesEndsTheRunWithoutEncoding) {
     prepare("chi.gif", 1, 31, kFormatMp4);
     QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [this](int value) {

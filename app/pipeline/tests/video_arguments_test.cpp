@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <tuple>
 
 #include "pipeline/EncoderRun.hpp"
 #include "pipeline/GIF_Mods.hpp"
@@ -115,6 +116,40 @@ TEST(VideoOptionsProblem, TheFirstValueOutsideItsFormTheRateIncluded) {
     EXPECT_EQ(VideoOptionsProblem(values), std::nullopt);
     values.frameRateText = QStringLiteral("25 -r 1");
     EXPECT_NE(VideoOptionsProblem(values), std::nullopt);
+}
+
+// DV writes 720 x 480 at 29.97 fps and 720 x 576 at 25 fps: any other size or rate is named,
+// the size being the one encoded (the GIF's when the panel keeps it).
+TEST(VideoOptionsProblem, DvTakesOnlyTheSizesAndRatesItWrites) {
+    VideoOptionValues values = Values(720, 480, "0", " DV - Digital Video Format ", "avi");
+    for (const auto& [width, height, rate] :
+         {std::tuple{720, 480, "29.97 fps"}, {720, 480, "30000/1001"}, {720, 576, "25 fps"}}) {
+        values.width = width;
+        values.height = height;
+        values.frameRateText = QLatin1String(rate);
+        EXPECT_EQ(VideoOptionsProblem(values), std::nullopt) << height << " " << rate;
+    }
+    const QString written = ": it writes 720 x 480 at 29.97 fps and 720 x 576 at 25 fps.";
+    const struct {
+        int width;
+        int height;
+        const char* rate;
+        const char* named;
+    } refused[] = {{720, 480, "25 fps", "720 x 480 at 25 fps"},
+                   {720, 576, "29.97 fps", "720 x 576 at 29.97 fps"},
+                   {720, 576, "30 fps", "720 x 576 at 30 fps"},
+                   {640, 480, "29.97 fps", "640 x 480 at 29.97 fps"},
+                   {0, 0, "25 fps", "320 x 200 at 25 fps"}};
+    for (const auto& c : refused) {
+        values.width = c.width;
+        values.height = c.height;
+        values.frameRateText = QLatin1String(c.rate);
+        EXPECT_EQ(VideoOptionsProblem(values),
+                  "The codec \"DV - Digital Video Format\" cannot write " + QLatin1String(c.named) +
+                      written);
+    }
+    values.codecName = QStringLiteral("H.264");  // any rate at any size
+    EXPECT_EQ(VideoOptionsProblem(values), std::nullopt);
 }
 
 TEST(AspectRatioText, RoundedToTwoDecimals) {

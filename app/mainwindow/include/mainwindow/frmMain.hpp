@@ -221,6 +221,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     void SetTrimTotal(int32_t count);
     void FollowTrimBounds();
     void WriteBackOptions();
+    // A codec that writes its own rate for the frame size gets that rate shown.
+    void FollowFixedFrameRate();
     void DropFormatOptions(const QString& detailsFile);
     // Tells and holds the preset's values that are not in their form and that the panel
     // therefore did not take.
