@@ -24,16 +24,20 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "mainwindow/RunState.hpp"
 #include "mainwindow/frmMain.hpp"
 #include "pipeline/AudioBitrates.hpp"
 #include "pipeline/FileNames.hpp"
+#include "pipeline/FixedRateCodecs.hpp"
 #include "pipeline/GIF_Mods.hpp"
 #include "pipeline/OutputFormats.hpp"
 #include "pipeline/OutputOptions.hpp"
 #include "pipeline/PresetLists.hpp"
 #include "pipeline/RunTimeError.hpp"
+#include "pipeline/VideoOptionForms.hpp"
 #include "shell/Desktop.hpp"
 #include "shell/Dialogs.hpp"
 #include "shell/Folders.hpp"
@@ -83,6 +87,10 @@ void TellPresetProblem(const QString& problem) {
     shell::ShowMessage(problem, shell::kStyleCritical, QStringLiteral("Warning..."));
 }
 
+void TellHeldPresetValues(const QString& message) {
+    shell::ShowMessage(message, shell::kStyleExclamation, QStringLiteral("Attention!"));
+}
+
 int16_t ToSize(const QString& part) {
     const std::optional<int16_t> value = shell::ToInteger16(part);
     if (!value) {
@@ -122,6 +130,31 @@ void frmMain::ConnectOutputPanelHandlers() {
             [this] { UpDown_OutputVideoHeight_Change(); });
     connect(Cmd_OutputFolder, &QPushButton::clicked, this, [this] { Cmd_OutputFolder_Click(); });
     connect(Cmd_OpenFolder, &QToolButton::clicked, this, [this] { Cmd_OpenFolder_Click(); });
+    ConnectHeldPresetValueDrops();
+}
+
+// A held rate or file type is let go when the person chooses one, the same item included; a
+// held number when its value changes other than by a preset load.
+void frmMain::ConnectHeldPresetValueDrops() {
+    const auto dropOnChoice = [this](QComboBox* combo, const QObject* control) {
+        connect(combo, &QComboBox::activated, this,
+                [this, control] { heldPresetValues_.drop(control); });
+    };
+    const auto dropOnChange = [this](const QObject* control) {
+        return [this, control] {
+            if (!PresetLoading) {
+                heldPresetValues_.drop(control);
+            }
+        };
+    };
+    dropOnChoice(Combo_OutputFile[2], Combo_OutputFile[2]);
+    dropOnChoice(Combo_OutputFile[3], Combo_OutputFile[3]);
+    for (shell::UpDown* size : {UpDown_OutputVideoWidth, UpDown_OutputVideoHeight}) {
+        dropOnChoice(Combo_OutputFile[1], size);
+        connect(size, &shell::UpDown::valueChanged, this, dropOnChange(size));
+    }
+    connect(Txt_OutputVideoBitrate, &QLineEdit::textChanged, this,
+            dropOnChange(Txt_OutputVideoBitrate));
 }
 
 // The window's widgets outlive the window's own part while it is destroyed: nothing they
@@ -169,6 +202,7 @@ void frmMain::Cmd_OutputPreset_Click() {
         return;
     }
     PresetLoading = true;
+    heldPresetValues_ = HeldPresetValues();
     const int row = Cmd_OutputPreset->currentData().toInt();
     const QTreeWidgetItem* preset = row > 0 ? ListView_Preset->topLevelItem(row - 1) : nullptr;
     const QString details =
@@ -209,8 +243,43 @@ void frmMain::Cmd_OutputPreset_Click() {
         pipeline::SetComboText(cell(12), Combo_OutputFile[7]);
         pipeline::SetComboText(cell(11), Combo_OutputFile[6]);
         Combo_OutputFile_Click(4);
+        HoldUntakenPresetValues(*preset);
     }
     PresetLoading = false;
+}
+
+// A number that is not one leaves its up-down as it was, and a combo shows only an item of
+// its list: a value not in its form that the panel does not show was not taken.
+void frmMain::HoldUntakenPresetValues(const QTreeWidgetItem& preset) {
+    using pipeline::PresetNumber;
+    const auto value = [&preset](int column) { return QString(preset.text(column)).remove(u'#'); };
+    const auto choice = [&value](int column, const QComboBox* combo, auto problemOf) {
+        return combo->currentText() == value(column) ? std::nullopt : problemOf(value(column));
+    };
+    const auto number = [&value](int column, PresetNumber which) {
+        return pipeline::PresetNumberProblem(which, value(column));
+    };
+    const int format = Cmb_OutputFormat->currentIndex();
+    const bool video = format >= 0 && format < kVideoFormatCount;
+    const std::pair<const QObject*, std::optional<QString>> checks[] = {
+        {Combo_OutputFile[2],
+         video ? choice(4, Combo_OutputFile[2], pipeline::FrameRateProblem) : std::nullopt},
+        {Combo_OutputFile[3],
+         video ? choice(5, Combo_OutputFile[3], pipeline::FileTypeProblem) : std::nullopt},
+        {UpDown_OutputVideoWidth, number(6, PresetNumber::Width)},
+        {UpDown_OutputVideoHeight, number(7, PresetNumber::Height)},
+        {Txt_OutputVideoBitrate, video ? number(8, PresetNumber::Bitrate) : std::nullopt},
+    };
+    std::vector<std::pair<const QObject*, QString>> problems;
+    for (const auto& [control, problem] : checks) {
+        if (problem) {
+            problems.emplace_back(control, *problem);
+        }
+    }
+    heldPresetValues_.holdFor(Cmd_OutputPreset->currentText(), std::move(problems));
+    if (const QString message = heldPresetValues_.message(); !message.isEmpty()) {
+        TellHeldPresetValues(message);
+    }
 }
 
 // A format whose detail file cannot be read offers no options at all, rather than keep the
@@ -245,11 +314,16 @@ void frmMain::CheckPresetList(const QString& presetFile) {
 bool frmMain::RefusesRunOnPresetData() {
     const QString& problem =
         presetListProblem_.isEmpty() ? formatDetailsProblem_ : presetListProblem_;
-    if (problem.isEmpty()) {
-        return false;
+    if (!problem.isEmpty()) {
+        TellPresetProblem(problem);
+        return true;
     }
-    TellPresetProblem(problem);
-    return true;
+    const QString held = heldPresetValues_.message();
+    if (!held.isEmpty()) {
+        TellHeldPresetValues(held);
+        return true;
+    }
+    return false;
 }
 
 // ---- option combos -----------------------------------------------------------------------
@@ -273,6 +347,7 @@ void frmMain::Combo_OutputFile_Click(int index) {
             pipeline::SetComboText(fileType, Combo_OutputFile[3]);
             // Setting the same text again raises no change: the new Max is applied here.
             BoundNumberBox(Txt_OutputVideoBitrate, UpDown_OutputVideoBitrate);
+            FollowFixedFrameRate();
         } else if (index == 1 && !PresetLoading) {
             // A preset load sets its own width and height; the list's fallback to its first
             // item on the way must not overwrite them.
@@ -291,6 +366,7 @@ void frmMain::Combo_OutputFile_Click(int index) {
                 UpDown_OutputVideoWidth->setValue(width);
                 UpDown_OutputVideoHeight->setValue(height);
             }
+            FollowFixedFrameRate();
         } else if (index == 4) {
             const QString codec = Combo_OutputFile[4]->currentText();
             if (codec != QLatin1String("No Audio")) {
@@ -326,6 +402,12 @@ void frmMain::Combo_OutputFile_Click(int index) {
         return;
     }
     WriteBackOptions();
+}
+
+void frmMain::FollowFixedFrameRate() {
+    pipeline::ShowFixedFrameRate(Combo_OutputFile[0]->currentText(),
+                                 UpDown_OutputVideoWidth->value(),
+                                 UpDown_OutputVideoHeight->value(), Combo_OutputFile[2]);
 }
 
 // An edit under a named preset moves the preset list to the format's custom entry without

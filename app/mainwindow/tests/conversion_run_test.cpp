@@ -142,6 +142,13 @@ class ConversionRunTest : public WindowAtWorkTest {
         return QDir(shell::Folders().TempFolder)
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     }
+    // The combo's item of that text, chosen as the user chooses it.
+    static void chooseItem(QComboBox* combo, const QString& text) {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
     QStringList outputFiles() const {
         return QDir(outputFolder()).entryList(QDir::Files, QDir::Name);
     }
@@ -312,6 +319,48 @@ TEST_F(ConversionRunTest, EachKeptFrameIsOneVideoFrameAtEveryRate) {
         }
     }
     EXPECT_TRUE(recorder.messages.empty());
+}
+
+// DV writes 720 x 480 at 29.97 fps and 720 x 576 at 25 fps, whatever rate it is given: the
+// rate follows the size chosen, and a pair DV cannot write is refused before any frame.
+TEST_F(ConversionRunTest, DvWritesTheSizeAndRateThePanelShows) {
+    constexpr int kFrames = 31;
+    open(mainwindow_testing::MakeGif(work.path(), kFrames));
+    form->Txt_OutputPath->setText(outputFolder());
+    chooseFormat(kFormatAvi);
+    chooseItem(form->Combo_OutputFile[0], "DV - Digital Video Format");
+    const struct {
+        const char* size;
+        const char* rate;
+        int height;
+        const char* storedRate;
+    } pairs[] = {{"720 x 576", "25 fps", 576, "25/1"},
+                 {"720 x 480", "29.97 fps", 480, "30000/1001"},
+                 {"720 x 576", "25 fps", 576, "25/1"}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.size);
+        chooseItem(form->Combo_OutputFile[1], pair.size);
+        EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), pair.rate);
+        convert();
+        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        EXPECT_EQ(facts.codec, "dvvideo");
+        EXPECT_EQ(facts.width, 720);
+        EXPECT_EQ(facts.height, pair.height);
+        EXPECT_EQ(facts.rate, pair.storedRate);
+        EXPECT_EQ(facts.frames, kFrames);
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+
+    chooseItem(form->Combo_OutputFile[2], "29.97 fps");
+    const QStringList written = outputFiles();
+    barTexts.clear();
+    convert();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text,
+              "The codec \"DV - Digital Video Format\" cannot write 720 x 576 at 29.97 fps: it "
+              "writes 720 x 480 at 29.97 fps and 720 x 576 at 25 fps.");
+    EXPECT_TRUE(barTexts.isEmpty());
+    EXPECT_EQ(outputFiles(), written);
 }
 
 TEST_F(ConversionRunTest, StopDuringTheFramesEndsTheRunWithoutEncoding) {
@@ -1100,13 +1149,24 @@ class PresetValuesRunTest : public ConversionRunTest {
             {"MP4 - Fast", "mp4.xml", "H.264", "25 fps", "mp4", "320", "240", "40000", "4:3"},
             {"MP4 - Huge", "mp4.xml", "H.264", "25 fps", "mp4", "99999", "99999", "500", "16:9"},
             {"PNG - Tiny", "png.xml", "PNG Image", "-", "PNG", "1", "1", "0", "Original"},
+            {"MP4 - NTSC", "mp4.xml", "H.264", "30000/1001", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Wide", "mp4.xml", "H.264", "25 fps", "mp4", "99999999999", "480", "2147483648",
+             "4:3"},
+            {"MP4 - Rich", "mp4.xml", "H.264", "25 fps", "mp4", "320", "240",
+             "999999999999999999999999999999", "4:3"},
+            {"MP4 - Typo", "mp4.xml", "H.264", "25 fps", "mp4", "320", "240", "12k3", "4:3"},
+            {"MP4 - Word", "mp4.xml", "H.264", "fast fps", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Blur", "mp4.xml", "H.264", "100000 fps", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Still", "mp4.xml", "H.264", "0.001 fps", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Slash", "mp4.xml", "H.264", "25 fps", "m/ov", "320", "240", "500", "4:3"},
         });
-        // H.264 is mp4.xml's first codec: its bitrate bound raised, a rate with an option added.
+        // H.264 is mp4.xml's first codec: its bitrate bound raised, a rate with an option added
+        // and a rate written as a fraction.
         const QString folder = mainwindow_testing::CopyProgramPresets(
             work.path() + "/Preset/", {{"preset.xml", "</Preset>", presets + "</Preset>"},
                                        {"mp4.xml", "<VideoMaxBitrate value=\"20000\" />",
                                         "<VideoMaxBitrate value=\"50000\" />"},
-                                       {"mp4.xml", "30 fps;", "30 fps;25 fps -r 1;"}});
+                                       {"mp4.xml", "30 fps;", "30 fps;25 fps -r 1;30000/1001;"}});
         shell::Folders().PresetFolder = folder;
         pipeline::LoadPresetList(form->ListView_Preset, folder + "preset.xml");
         open(mainwindow_testing::MakeGif(work.path(), kFrames));
@@ -1125,6 +1185,18 @@ class PresetValuesRunTest : public ConversionRunTest {
         EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
         recorder.messages.clear();
     }
+    // Types the text into the aspect ratio box and enters it.
+    void typeAspect(const QString& text) {
+        QComboBox* aspect = form->Combo_OutputFile[9];
+        aspect->lineEdit()->selectAll();
+        for (const QChar key : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+            QApplication::sendEvent(aspect->lineEdit(), &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(aspect->lineEdit(), &enter);
+        ASSERT_EQ(aspect->currentText(), text);
+    }
 
     static constexpr int kFrames = 20;
 };
@@ -1133,20 +1205,13 @@ class PresetValuesRunTest : public ConversionRunTest {
 // first frame, and a ratio then converts every frame at the rate shown.
 TEST_F(PresetValuesRunTest, ATypedAspectThatIsNotARatioIsToldAndNothingRuns) {
     chooseFormat(kFormatMp4);
-    QComboBox* aspect = form->Combo_OutputFile[9];
-    for (const QString typed :
-         {"4:3 -r 1", "4:3 -pix_fmt gray -r 1", "4:3 -f null", "4:3 -i /etc/passwd -y", "16:9"}) {
-        aspect->lineEdit()->selectAll();
-        for (const QChar key : typed) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-            QApplication::sendEvent(aspect->lineEdit(), &press);
-        }
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(aspect->lineEdit(), &enter);
-        ASSERT_EQ(aspect->currentText(), typed);
+    for (const QString typed : {"4:3 -r 1", "4:3 -pix_fmt gray -r 1", "4:3 -f null",
+                                "4:3 -i /etc/passwd -y", "16/9 -r 1", "1000:1", "16:9"}) {
+        typeAspect(typed);
         convert();
         if (typed != "16:9") {
-            expectRefused("The aspect ratio \"" + typed + "\" is not a ratio such as 4:3 or 16:9.");
+            expectRefused("The aspect ratio \"" + typed +
+                          "\" is not a ratio from 1:255 to 255:1 such as 4:3, 16/9 or 1.78.");
         }
     }
     const VideoFacts facts = Probe(mainwindow::LastOutputFile);
@@ -1161,14 +1226,127 @@ TEST_F(PresetValuesRunTest, APresetValueThatIsNotInItsFormIsToldAndNothingRuns) 
     choosePreset("MP4 - Aspect");
     EXPECT_EQ(form->Combo_OutputFile[9]->currentText(), "4:3 -r 1");
     convert();
-    expectRefused("The aspect ratio \"4:3 -r 1\" is not a ratio such as 4:3 or 16:9.");
+    expectRefused(
+        "The aspect ratio \"4:3 -r 1\" is not a ratio from 1:255 to 255:1 such as 4:3, 16/9 or "
+        "1.78.");
 
     choosePreset("MP4 - Rate");
     EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "25 fps -r 1");
     convert();
     expectRefused(
-        "The frame rate \"25 fps -r 1\" is not a number of frames per second such as 25 or "
-        "29.97.");
+        "The frame rate \"25 fps -r 1\" is not a number of frames per second from 0.1 to 100 "
+        "such as 25, 29.97 or 30000/1001.");
+}
+
+// Every form the encoder takes for a ratio converts, blanks around the ratio or its sign
+// included, and the forms of one ratio make the same file.
+TEST_F(PresetValuesRunTest, AnAspectInEveryFormTheEncoderTakesConverts) {
+    chooseFormat(kFormatMp4);
+    const struct {
+        const char* typed;
+        const char* probed;  // 1.85 is 37/20, 1.78 is 89/50
+    } cases[] = {{"16:9", "16:9"},    {"16/9", "16:9"},    {" 16 : 9 ", "16:9"},
+                 {"16 /9", "16:9"},   {"4/3", "4:3"},      {"4:3", "4:3"},
+                 {"1.85/1", "37:20"}, {"1.85:1", "37:20"}, {" 1.78 ", "89:50"}};
+    QMap<QString, QByteArray> videoOfAspect;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeAspect(c.typed);
+        convert();
+        for (const auto& m : recorder.messages) {
+            ADD_FAILURE() << m.text.toStdString();
+        }
+        recorder.messages.clear();
+        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        EXPECT_EQ(facts.aspect, c.probed);
+        EXPECT_EQ(facts.frames, kFrames);
+        QFile video(mainwindow::LastOutputFile);
+        ASSERT_TRUE(video.open(QIODevice::ReadOnly));
+        const QByteArray sum = QCryptographicHash::hash(video.readAll(), QCryptographicHash::Md5);
+        if (videoOfAspect.contains(c.probed)) {
+            EXPECT_EQ(sum, videoOfAspect[c.probed]) << "not the file of the other form";
+        }
+        videoOfAspect[c.probed] = sum;
+    }
+}
+
+// A rate the encoder takes as a fraction converts at that rate, one frame per kept frame.
+TEST_F(PresetValuesRunTest, APresetRateWrittenAsAFractionConverts) {
+    chooseFormat(kFormatMp4);
+    choosePreset("MP4 - NTSC");
+    EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "30000/1001");
+    convert();
+    EXPECT_TRUE(recorder.messages.empty());
+    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    EXPECT_EQ(facts.rate, "30000/1001");
+    EXPECT_EQ(facts.frames, kFrames);
+}
+
+// A preset number of any length outside its codec's bounds loads as the nearer bound.
+TEST_F(PresetValuesRunTest, PresetNumbersOfAnyLengthLoadAsTheNearerBound) {
+    chooseFormat(kFormatMp4);
+    choosePreset("MP4 - Wide");  // H.264 takes at most 1920 wide and 50000 kbit/s here
+    EXPECT_EQ(form->Txt_OutputVideoWidth->text(), "1920");
+    EXPECT_EQ(form->Txt_OutputVideoHeight->text(), "480");
+    EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "50000");
+    convert();
+    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    EXPECT_EQ(facts.width, 1920);
+    EXPECT_EQ(facts.height, 480);
+    EXPECT_EQ(facts.frames, kFrames);
+
+    choosePreset("MP4 - Rich");
+    EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "50000");
+    const QString options =
+        pipeline::BuildVideoArguments(pipeline::OutputControls::FromWindow(form.get()));
+    EXPECT_TRUE(options.contains(" -vb 50000k ")) << options.toStdString();
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+// A preset value that is not in its form is told by name when the preset is chosen; the
+// panel keeps what it showed before, so no run starts until that option is set in the panel.
+TEST_F(PresetValuesRunTest, APresetValueThePanelCannotTakeIsToldAndHeldUntilItIsSet) {
+    chooseFormat(kFormatMp4);
+    const QString rateForm =
+        " is not a number of frames per second from 0.1 to 100 such as 25, "
+        "29.97 or 30000/1001.";
+    const struct {
+        const char* preset;
+        QString problem;
+        std::function<void()> setInPanel;
+    } cases[] = {
+        {"MP4 - Typo", "The video bitrate \"12k3\" is not a number of kbit/s such as 1200.",
+         [this] { form->Txt_OutputVideoBitrate->setText("800"); }},
+        {"MP4 - Word", "The frame rate \"fast fps\"" + rateForm,
+         [this] { chooseItem(form->Combo_OutputFile[2], "25 fps"); }},
+        {"MP4 - Blur", "The frame rate \"100000 fps\"" + rateForm,
+         [this] { chooseItem(form->Combo_OutputFile[2], "25 fps"); }},
+        {"MP4 - Still", "The frame rate \"0.001 fps\"" + rateForm,
+         [this] { chooseItem(form->Combo_OutputFile[2], "25 fps"); }},
+        {"MP4 - Slash", "The file type \"m/ov\" is not a file extension such as mp4.",
+         [this] { chooseItem(form->Combo_OutputFile[3], "mp4"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        const QString message = "The preset \"" + QString(c.preset) +
+                                "\" cannot be used as it is:\r\n" + c.problem +
+                                "\r\nSet that option in the panel or choose another preset.";
+        form->Txt_OutputPath->setText(outputFolder());
+        choosePreset(c.preset);
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text, message);
+        recorder.messages.clear();
+        convert();
+        expectRefused(message);
+
+        c.setInPanel();
+        form->Txt_OutputPath->setText(work.path() + "/taken/");
+        convert();
+        EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_EQ(Probe(mainwindow::LastOutputFile).frames, kFrames);
+        dialogsShown.clear();
+        barTexts.clear();
+    }
 }
 
 // Numbers beyond 16 bits reach the encoder whole; numbers outside the format's bounds are

@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "shell/NumberInput.hpp"
@@ -161,18 +163,24 @@ void SetSpinValue(const QString& value, shell::UpDown* upDown, QLineEdit* box) {
 }
 
 QString WithinBounds(const QString& value, const shell::UpDown* upDown, PresetBounds bounds) {
-    const std::optional<int32_t> number = shell::ToInteger32(QString(value).remove(u'#'));
-    if (upDown == nullptr || !number || *number == 0) {
+    const std::optional<double> number = shell::ToNumber(QString(value).remove(u'#'));
+    if (upDown == nullptr || !number || std::nearbyint(*number) == 0) {
         return value;
     }
-    const int32_t low = std::min(upDown->minimum(), upDown->maximum());
-    const int32_t high = std::max(upDown->minimum(), upDown->maximum());
-    const int32_t bounded = bounds == PresetBounds::MaximumOnly ? std::min(*number, high)
-                                                                : std::clamp(*number, low, high);
-    if (bounded == *number) {
+    const double whole = std::nearbyint(*number);
+    const double low = std::min(upDown->minimum(), upDown->maximum());
+    const double high = std::max(upDown->minimum(), upDown->maximum());
+    double bounded = std::min(whole, high);
+    // Only a number the up-down can hold may stay below the minimum.
+    if (bounds == PresetBounds::MinimumAndMaximum ||
+        bounded < std::numeric_limits<int32_t>::min()) {
+        bounded = std::max(bounded, low);
+    }
+    if (bounded == whole) {
         return value;
     }
-    return (value.contains(u'#') ? QStringLiteral("#") : QString()) + QString::number(bounded);
+    return (value.contains(u'#') ? QStringLiteral("#") : QString()) +
+           QString::number(static_cast<int32_t>(bounded));
 }
 
 void ApplyPresetRow(const OutputControls& controls, int32_t mode, int16_t row) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "pipeline/FixedRateCodecs.hpp"
 #include "pipeline/RunTimeError.hpp"
 #include "pipeline/VideoOptionForms.hpp"
 #include "shell/NumberInput.hpp"
@@ -34,21 +35,20 @@ const std::array<std::pair<const char*, const char*>, 18> kCodecPieces = {{
     {"Windows Media Video V8", " -vcodec wmv2"},
 }};
 
-QString CodecPiece(const QString& codecName, const QString& size, const QString& formatWord) {
+struct FrameSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+QString CodecPiece(const QString& codecName, FrameSize size, const QString& formatWord) {
     const QString name = codecName.trimmed();
     for (const auto& [known, piece] : kCodecPieces) {
         if (name == QLatin1String(known)) {
             return QLatin1String(piece);
         }
     }
-    if (name == QStringLiteral("DV - Digital Video Format")) {
-        if (size == QStringLiteral("720x480")) {
-            return QStringLiteral(" -target ntsc-dv -vcodec dvvideo");
-        }
-        if (size == QStringLiteral("720x576")) {
-            return QStringLiteral(" -target pal-dv -vcodec dvvideo");
-        }
-        return {};
+    if (const FixedRateFrame* frame = FixedRateFrameOf(name, size.width, size.height)) {
+        return QLatin1String(frame->codecPiece);
     }
     if (name == QStringLiteral("Uncompressed")) {
         if (formatWord == QStringLiteral("GIF")) {
@@ -61,11 +61,6 @@ QString CodecPiece(const QString& codecName, const QString& size, const QString&
     return {};
 }
 
-struct FrameSize {
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
 // The panel's size when both values are set, else the GIF's own.
 FrameSize OutputSize(const VideoOptionValues& values) {
     if (values.width != 0 && values.height != 0) {
@@ -75,9 +70,10 @@ FrameSize OutputSize(const VideoOptionValues& values) {
 }
 
 // The aspect piece: "Original" keeps square pixels ("8"), "Smart Fit" is the frame's own
-// ratio, a typed ratio goes in without the blanks around it, and no text gives no aspect.
+// ratio, a typed ratio goes in without the blanks around it and its sign, and no text gives
+// no aspect.
 QString AspectPiece(const QString& aspectText, FrameSize size) {
-    QString aspect = aspectText.trimmed();
+    QString aspect = AspectRatioValue(aspectText);
     if (aspect.isEmpty()) {
         return {};
     }
@@ -124,7 +120,7 @@ VideoArguments BuildVideoArguments(const VideoOptionValues& values) {
         options += QStringLiteral(" -vb ") +
                    QString::number(*shell::ToInteger32(values.bitrateText)) + u'k';
     }
-    options += CodecPiece(values.codecName, size, result.formatWord);
+    options += CodecPiece(values.codecName, frame, result.formatWord);
     options += QStringLiteral(" -s ") + size + u' ';
     return result;
 }
@@ -138,7 +134,11 @@ std::optional<QString> VideoOptionsProblem(const VideoOptionValues& values) {
     if (std::optional<QString> problem = OutputOptionsProblem(values)) {
         return problem;
     }
-    return FrameRateProblem(values.frameRateText);
+    if (std::optional<QString> problem = FrameRateProblem(values.frameRateText)) {
+        return problem;
+    }
+    const FrameSize size = OutputSize(values);
+    return FixedRatePairProblem(values.codecName, size.width, size.height, values.frameRateText);
 }
 
 QString AspectRatioText(int32_t width, int32_t height) {

@@ -117,10 +117,24 @@ TEST(WithinBounds, APresetNumberOutsideTheBoundsTakesTheNearerOne) {
     EXPECT_EQ(WithinBounds("40000", &upDown), "40000");
     EXPECT_EQ(WithinBounds("99999", &upDown), "50000");
     EXPECT_EQ(WithinBounds("99999", nullptr), "99999");
+    // However large, beyond 32 and 64 bits.
+    const QString digits400(400, u'9');
+    for (const auto& [value, bounded] : {std::pair<QString, QString>{"2147483648", "50000"},
+                                         {"#99999999999", "#50000"},
+                                         {"999999999999999999999999999999", "50000"},
+                                         {digits400, "50000"},
+                                         {"-99999999999", "64"}}) {
+        EXPECT_EQ(WithinBounds(value, &upDown), bounded) << value.left(32).toStdString();
+    }
 
-    // The custom preset keeps a number below the minimum, as a typed one is kept.
+    // The custom preset keeps a number below the minimum, as a typed one is kept, unless the
+    // up-down cannot hold it.
     upDown.setRange(32, 4096);
-    for (const auto& [value, bounded] : {std::pair{"24", "24"}, {"#1", "#1"}, {"99999", "4096"}}) {
+    for (const auto& [value, bounded] : {std::pair{"24", "24"},
+                                         {"#1", "#1"},
+                                         {"99999", "4096"},
+                                         {"99999999999", "4096"},
+                                         {"-99999999999", "32"}}) {
         EXPECT_EQ(WithinBounds(value, &upDown, pipeline::PresetBounds::MaximumOnly),
                   QLatin1String(bounded))
             << value;

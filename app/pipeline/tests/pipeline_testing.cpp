@@ -141,10 +141,11 @@ ToolRun RunTool(const QString& program, const QStringList& arguments) {
 }
 
 std::map<QString, QString> ProbeVideo(const QString& file) {
-    const ToolRun run = RunTool(QStringLiteral("ffprobe"),
-                                {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                                 "-show_entries", "stream=codec_name,width,height,nb_read_frames",
-                                 "-of", "default=noprint_wrappers=1", file});
+    const ToolRun run =
+        RunTool(QStringLiteral("ffprobe"),
+                {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                 "stream=codec_name,width,height,nb_read_frames,avg_frame_rate", "-of",
+                 "default=noprint_wrappers=1", file});
     std::map<QString, QString> fields;
     for (const QString& line : run.output.split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype equals = line.indexOf(u'=');

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTreeWidget>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -19,6 +21,7 @@
 #include "pipeline/OutputFormats.hpp"
 #include "pipeline/PresetLists.hpp"
 #include "pipeline/VideoArguments.hpp"
+#include "pipeline/VideoOptionForms.hpp"
 #include "pipeline_testing.hpp"
 
 namespace {
@@ -233,6 +236,25 @@ class VideoRowEncoding : public ::testing::Test {
         return status == activeffmpeg::FFStatusFinished ? QString() : LastError();
     }
 
+    // Calls `visit` with every video detail row of every video format, its format and codec
+    // named in the failures it adds.
+    static void ForEachVideoRow(
+        const OutputControls& c,
+        const std::function<void(const OutputFormat&, const QTreeWidgetItem&)>& visit) {
+        for (const OutputFormat& format : kOutputFormats) {
+            if (format.imageCode >= 0) {
+                continue;
+            }
+            LoadFormatDetails(c.ListView_VideoFormatDetails,
+                              PresetFolder() + QLatin1String(format.presetFile), kVideoSection);
+            for (int r = 0; r < c.ListView_VideoFormatDetails->topLevelItemCount(); ++r) {
+                const QTreeWidgetItem* row = c.ListView_VideoFormatDetails->topLevelItem(r);
+                SCOPED_TRACE((QLatin1String(format.word) + u' ' + row->text(0)).toStdString());
+                visit(format, *row);
+            }
+        }
+    }
+
     static inline TempFolder* frames = nullptr;
     static inline QString framesFolder;
     IDispatch* encoder = nullptr;
@@ -271,72 +293,115 @@ TEST_F(VideoRowEncoding, EveryVideoRowOfEveryFormatEncodesWithTheProgramsOptions
     const OutputControls c = panel.controls();
     TempFolder outputs;
     int encoded = 0;
-    for (const OutputFormat& format : kOutputFormats) {
-        if (format.imageCode >= 0) {
-            continue;
-        }
-        LoadFormatDetails(c.ListView_VideoFormatDetails,
-                          PresetFolder() + QLatin1String(format.presetFile), kVideoSection);
-        for (int r = 0; r < c.ListView_VideoFormatDetails->topLevelItemCount(); ++r) {
-            const QTreeWidgetItem* row = c.ListView_VideoFormatDetails->topLevelItem(r);
-            const QString codec = row->text(0);
-            SCOPED_TRACE((QLatin1String(format.word) + u' ' + codec).toStdString());
-            ASSERT_TRUE(kProbedCodec.count(codec)) << "a codec the program does not know";
+    ForEachVideoRow(c, [&](const OutputFormat& format, const QTreeWidgetItem& row) {
+        const QString codec = row.text(0);
+        ASSERT_TRUE(kProbedCodec.count(codec)) << "a codec the program does not know";
 
-            // Every frame rate the row offers is one the encoder takes.
-            QStringList rates;
-            for (const QString& item : Items(row->text(2))) {
-                rates << QString(item).remove(QStringLiteral("fps")).trimmed();
-                EXPECT_GE(OpenInput(rates.back()), 0) << item.toStdString();
-            }
-            dispatch::CallVoid(encoder, activeffmpeg::DISPID_CloseOutput);
-
-            // The first and the last size of the list at the lowest and highest bitrate, and
-            // the smallest size the bounds allow.
-            QStringList sizes = Items(row->text(1));
-            sizes.removeAll(QStringLiteral("Original"));
-            sizes.removeAll(QStringLiteral("Custom"));
-            ASSERT_FALSE(sizes.isEmpty());
-            std::vector<SizeCase> cases;
-            for (const QString& size : {sizes.front(), sizes.back()}) {
-                const QStringList wh = size.split(QStringLiteral(" x "));
-                cases.push_back({wh[0].toInt(), wh[1].toInt(),
-                                 size == sizes.front() ? row->text(8) : row->text(9)});
-            }
-            if (Items(row->text(1)).contains(QStringLiteral("Custom"))) {
-                cases.push_back({row->text(4).toInt(), row->text(6).toInt(), row->text(8)});
-            }
-            for (const SizeCase& size : cases) {
-                VideoOptionValues values;
-                values.width = size.width;
-                values.height = size.height;
-                values.bitrateText = size.bitrate;
-                values.codecName = codec;
-                values.fileTypeText = Items(row->text(3)).front();
-                values.aspectText = QStringLiteral("Smart Fit");
-                const VideoArguments arguments = BuildVideoArguments(values);
-                EXPECT_EQ(arguments.formatWord, QLatin1String(format.word));
-                const QString output = MakeUniqueFileName(BuildOutputPath(
-                    outputs.file(QStringLiteral("clip.gif")), arguments.formatWord));
-                // DV takes the exact rate of its norm, so that no frame is repeated or dropped.
-                const QString rate =
-                    codec.startsWith(QStringLiteral("DV"))
-                        ? (size.height == 480 ? QStringLiteral("30000/1001") : QStringLiteral("25"))
-                        : rates.front();
-                const QString failure = Encode(rate, output, arguments.options);
-                ASSERT_EQ(failure, QString()) << arguments.options.toStdString();
-                const auto probed = ProbeVideo(output);
-                EXPECT_EQ(probed.at("codec_name"), kProbedCodec.at(codec));
-                EXPECT_EQ(probed.at("width").toInt(), size.width)
-                    << arguments.options.toStdString();
-                EXPECT_EQ(probed.at("height").toInt(), size.height);
-                EXPECT_EQ(probed.at("nb_read_frames").toInt(), kClipFrames);
-                QFile::remove(output);
-                ++encoded;
-            }
+        // Every frame rate the row offers is one the encoder takes.
+        QStringList rates;
+        for (const QString& item : Items(row.text(2))) {
+            rates << QString(item).remove(QStringLiteral("fps")).trimmed();
+            EXPECT_GE(OpenInput(rates.back()), 0) << item.toStdString();
         }
-    }
+        dispatch::CallVoid(encoder, activeffmpeg::DISPID_CloseOutput);
+
+        // The first and the last size of the list at the lowest and highest bitrate, and
+        // the smallest size the bounds allow.
+        QStringList sizes = Items(row.text(1));
+        sizes.removeAll(QStringLiteral("Original"));
+        sizes.removeAll(QStringLiteral("Custom"));
+        ASSERT_FALSE(sizes.isEmpty());
+        std::vector<SizeCase> cases;
+        for (const QString& size : {sizes.front(), sizes.back()}) {
+            const QStringList wh = size.split(QStringLiteral(" x "));
+            cases.push_back(
+                {wh[0].toInt(), wh[1].toInt(), size == sizes.front() ? row.text(8) : row.text(9)});
+        }
+        if (Items(row.text(1)).contains(QStringLiteral("Custom"))) {
+            cases.push_back({row.text(4).toInt(), row.text(6).toInt(), row.text(8)});
+        }
+        for (const SizeCase& size : cases) {
+            VideoOptionValues values;
+            values.width = size.width;
+            values.height = size.height;
+            values.bitrateText = size.bitrate;
+            values.codecName = codec;
+            values.fileTypeText = Items(row.text(3)).front();
+            values.aspectText = QStringLiteral("Smart Fit");
+            const VideoArguments arguments = BuildVideoArguments(values);
+            EXPECT_EQ(arguments.formatWord, QLatin1String(format.word));
+            const QString output = MakeUniqueFileName(
+                BuildOutputPath(outputs.file(QStringLiteral("clip.gif")), arguments.formatWord));
+            // DV takes the exact rate of its norm, so that no frame is repeated or dropped.
+            const QString rate =
+                codec.startsWith(QStringLiteral("DV"))
+                    ? (size.height == 480 ? QStringLiteral("30000/1001") : QStringLiteral("25"))
+                    : rates.front();
+            const QString failure = Encode(rate, output, arguments.options);
+            ASSERT_EQ(failure, QString()) << arguments.options.toStdString();
+            const auto probed = ProbeVideo(output);
+            EXPECT_EQ(probed.at("codec_name"), kProbedCodec.at(codec));
+            EXPECT_EQ(probed.at("width").toInt(), size.width) << arguments.options.toStdString();
+            EXPECT_EQ(probed.at("height").toInt(), size.height);
+            EXPECT_EQ(probed.at("nb_read_frames").toInt(), kClipFrames);
+            QFile::remove(output);
+            ++encoded;
+        }
+    });
     EXPECT_GT(encoded, 20);
+}
+
+// "a/b" as a / b.
+double RateOf(const QString& fraction) {
+    const QStringList terms = fraction.split(u'/');
+    return terms.size() == 2 && terms[1].toDouble() != 0.0
+               ? terms[0].toDouble() / terms[1].toDouble()
+               : 0.0;
+}
+
+// Every rate a row offers, at each size of a list that offers only its own sizes (neither
+// "Original" nor "Custom"), else at its first size: the program takes exactly the pairs that
+// the encoder writes as the panel shows them, in the row's codec with one frame per bitmap at
+// that rate, and refuses the others.
+TEST_F(VideoRowEncoding, EveryRateOfEveryRowIsWrittenAsShownOrRefused) {
+    OutputPanel panel;
+    const OutputControls c = panel.controls();
+    TempFolder outputs;
+    ForEachVideoRow(c, [&](const OutputFormat&, const QTreeWidgetItem& row) {
+        QStringList sizes = Items(row.text(1));
+        const qsizetype anySize =
+            sizes.removeAll(QStringLiteral("Original")) + sizes.removeAll(QStringLiteral("Custom"));
+        if (anySize > 0) {
+            sizes = sizes.mid(0, 1);
+        }
+        for (const QString& size : sizes) {
+            for (const QString& rate : Items(row.text(2))) {
+                SCOPED_TRACE((size + u' ' + rate).toStdString());
+                VideoOptionValues values;
+                values.width = size.section(QStringLiteral(" x "), 0, 0).toInt();
+                values.height = size.section(QStringLiteral(" x "), 1, 1).toInt();
+                values.bitrateText = row.text(8);
+                values.codecName = row.text(0);
+                values.fileTypeText = Items(row.text(3)).front();
+                values.aspectText = QStringLiteral("Original");
+                values.frameRateText = rate;
+                const QString output = outputs.file(QStringLiteral("clip.") + values.fileTypeText);
+                const QString failure =
+                    Encode(FrameRateValue(rate), output, BuildVideoArguments(values).options);
+                ASSERT_EQ(failure, QString());
+                const auto probed = ProbeVideo(output);
+                EXPECT_EQ(probed.at("codec_name"), kProbedCodec.at(row.text(0)));
+                const double written = RateOf(probed.at("avg_frame_rate"));
+                const double shown = FrameRateNumber(rate).value();
+                const bool asShown = probed.at("nb_read_frames").toInt() == kClipFrames &&
+                                     std::abs(written - shown) < shown * 0.01;
+                EXPECT_EQ(VideoOptionsProblem(values).has_value(), !asShown)
+                    << probed.at("avg_frame_rate").toStdString() << ", "
+                    << probed.at("nb_read_frames").toStdString() << " frames";
+                QFile::remove(output);
+            }
+        }
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <tuple>
 
 #include "pipeline/EncoderRun.hpp"
 #include "pipeline/GIF_Mods.hpp"
@@ -39,6 +40,8 @@ TEST(BuildVideoArguments, OptionStrings) {
         {Values(64, 48, "0", "H.263", "3gp", " 5:4 "), " -an  -aspect 5:4 -vcodec h263 -s 64x48 "},
         {Values(64, 48, "0", "H.263", "3gp", "2.35:1"),
          " -an  -aspect 2.35:1 -vcodec h263 -s 64x48 "},
+        {Values(64, 48, "0", "H.263", "3gp", " 16 / 9 "),
+         " -an  -aspect 16/9 -vcodec h263 -s 64x48 "},
         {Values(64, 48, "0", "H.263", "3gp", " "), " -an  -vcodec h263 -s 64x48 "},
         // The bitrate is read at full width.
         {Values(64, 48, "40000", "  No Video  "), " -an  -aspect 4:3 -vb 40000k -vn -s 64x48 "},
@@ -98,6 +101,7 @@ TEST(BuildVideoArguments, RefusesAValueOutsideItsForm) {
 TEST(FrameRateInputOptions, TheRateWithoutFps) {
     EXPECT_EQ(FrameRateInputOptions("25 fps"), "-r 25");
     EXPECT_EQ(FrameRateInputOptions(" 23.976 fps "), "-r 23.976");
+    EXPECT_EQ(FrameRateInputOptions("30000 / 1001 fps"), "-r 30000/1001");
     EXPECT_THROW(FrameRateInputOptions("25 fps -r 1"), RunTimeError);
     EXPECT_THROW(FrameRateInputOptions(""), RunTimeError);
 }
@@ -106,11 +110,46 @@ TEST(VideoOptionsProblem, TheFirstValueOutsideItsFormTheRateIncluded) {
     VideoOptionValues values = Values(640, 480, "1200", "H.264", "mp4", "4:3 -r 1");
     values.frameRateText = QStringLiteral("25 fps");
     EXPECT_EQ(VideoOptionsProblem(values),
-              "The aspect ratio \"4:3 -r 1\" is not a ratio such as 4:3 or 16:9.");
+              "The aspect ratio \"4:3 -r 1\" is not a ratio from 1:255 to 255:1 such as 4:3, "
+              "16/9 or 1.78.");
     values.aspectText = QStringLiteral("16:9");
     EXPECT_EQ(VideoOptionsProblem(values), std::nullopt);
     values.frameRateText = QStringLiteral("25 -r 1");
     EXPECT_NE(VideoOptionsProblem(values), std::nullopt);
+}
+
+// DV writes 720 x 480 at 29.97 fps and 720 x 576 at 25 fps: any other size or rate is named,
+// the size being the one encoded (the GIF's when the panel keeps it).
+TEST(VideoOptionsProblem, DvTakesOnlyTheSizesAndRatesItWrites) {
+    VideoOptionValues values = Values(720, 480, "0", " DV - Digital Video Format ", "avi");
+    for (const auto& [width, height, rate] :
+         {std::tuple{720, 480, "29.97 fps"}, {720, 480, "30000/1001"}, {720, 576, "25 fps"}}) {
+        values.width = width;
+        values.height = height;
+        values.frameRateText = QLatin1String(rate);
+        EXPECT_EQ(VideoOptionsProblem(values), std::nullopt) << height << " " << rate;
+    }
+    const QString written = ": it writes 720 x 480 at 29.97 fps and 720 x 576 at 25 fps.";
+    const struct {
+        int width;
+        int height;
+        const char* rate;
+        const char* named;
+    } refused[] = {{720, 480, "25 fps", "720 x 480 at 25 fps"},
+                   {720, 576, "29.97 fps", "720 x 576 at 29.97 fps"},
+                   {720, 576, "30 fps", "720 x 576 at 30 fps"},
+                   {640, 480, "29.97 fps", "640 x 480 at 29.97 fps"},
+                   {0, 0, "25 fps", "320 x 200 at 25 fps"}};
+    for (const auto& c : refused) {
+        values.width = c.width;
+        values.height = c.height;
+        values.frameRateText = QLatin1String(c.rate);
+        EXPECT_EQ(VideoOptionsProblem(values),
+                  "The codec \"DV - Digital Video Format\" cannot write " + QLatin1String(c.named) +
+                      written);
+    }
+    values.codecName = QStringLiteral("H.264");  // any rate at any size
+    EXPECT_EQ(VideoOptionsProblem(values), std::nullopt);
 }
 
 TEST(AspectRatioText, RoundedToTwoDecimals) {

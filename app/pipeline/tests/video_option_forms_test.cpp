@@ -23,27 +23,52 @@ TEST(VideoOptionForms, EachValueFitsItsOwnFormOnly) {
     const Forms forms[] = {
         {"aspect ratio",
          AspectRatioProblem,
-         {"4:3", "16:9", "2.35:1", "1.777", "1.33", " 4:3 ", "Original", "Smart Fit", "", "  "},
+         {"4:3",       "16:9",  "2.35:1", "1.777", "1.33", " 4:3 ",  "Original",
+          "Smart Fit", "",      "  ",     "4/3",   "16/9", "1.85/1", " 16 : 9 ",
+          "4 :3",      "16/ 9", "255:1",  "1:255", "5.",   ".5"},
          {"4:3 -r 1",    "4:3 -pix_fmt gray -r 1",
           "4:3 -f null", "4:3 -i /etc/passwd -y",
           "0:3",         "4:0",
           "0",           "-4:3",
-          "4:-3",        "4/3",
+          "4:-3",        "16/9 -r 1",
           "4:3:2",       ":3",
           "4:",          "1e3",
           "1.2.3",       ".",
           "four",        "original",
-          "4 :3",        "4:3\t-r 1",
-          "1.5x",        "+4:3"}},
+          "4/3/1",       "4:3\t-r 1",
+          "1.5x",        "+4:3",
+          "1 6:9",       "16/0",
+          "256:1",       "1:256",
+          "4;3"}},
         {"bitrate",
          BitrateProblem,
          {"1200", "0", "40000", "50000", "2147483647", " 800 "},
          {"", "abc", "-5", "1200 -r 1", "1200k", "2147483648", "12 00"}},
         {"frame rate",
          FrameRateProblem,
-         {"25 fps", "29.97 fps", "23.976 fps", "25", " 30 fps ", "0.5 fps", ".5"},
-         {"", "-", "fps", "0 fps", "25 fps -r 1", "25 -pix_fmt gray", "-25 fps", "30000/1001",
-          "1e2", "25,5 fps", "25 f ps"}},
+         {"25 fps", "29.97 fps", "23.976 fps", "25", " 30 fps ", "0.5 fps", ".5", "30000/1001",
+          "30000/1001 fps", "30000 / 1001 fps", "30000:1001", "25fps", "0.1 fps", "100 fps",
+          "1/10"},
+         {"",
+          "-",
+          "fps",
+          "0 fps",
+          "25 fps -r 1",
+          "25 -pix_fmt gray",
+          "-25 fps",
+          "1e2",
+          "25,5 fps",
+          "25 f ps",
+          "fast fps",
+          "100000 fps",
+          "0.001 fps",
+          "100.5 fps",
+          "0.09 fps",
+          "fps 25",
+          "25 fps fps",
+          "30000/0",
+          "30000/1001/1",
+          "25 FPS"}},
         {"file type",
          FileTypeProblem,
          {"mp4", "3gp", "AVI", "mov"},
@@ -73,22 +98,49 @@ TEST(VideoOptionForms, FrameSizesArePositive) {
 
 TEST(VideoOptionForms, MessagesNameTheValueAndItsForm) {
     EXPECT_EQ(AspectRatioProblem("4:3 -r 1"),
-              "The aspect ratio \"4:3 -r 1\" is not a ratio such as 4:3 or 16:9.");
+              "The aspect ratio \"4:3 -r 1\" is not a ratio from 1:255 to 255:1 such as 4:3, "
+              "16/9 or 1.78.");
     EXPECT_EQ(BitrateProblem("-5"),
               "The video bitrate \"-5\" is not a number of kbit/s such as 1200.");
     EXPECT_EQ(FrameSizeProblem(-5, 480),
               "The frame size \"-5 x 480\" is not a width and height such as 640 x 480.");
     EXPECT_EQ(FrameRateProblem("25 fps -r 1"),
-              "The frame rate \"25 fps -r 1\" is not a number of frames per second such as 25 "
-              "or 29.97.");
+              "The frame rate \"25 fps -r 1\" is not a number of frames per second from 0.1 to "
+              "100 such as 25, 29.97 or 30000/1001.");
     EXPECT_EQ(FileTypeProblem("mp4 -f null"),
               "The file type \"mp4 -f null\" is not a file extension such as mp4.");
+    EXPECT_EQ(PresetNumberProblem(PresetNumber::Width, "wide"),
+              "The frame width \"wide\" is not a number of pixels such as 640.");
+    EXPECT_EQ(PresetNumberProblem(PresetNumber::Height, ""),
+              "The frame height \"\" is not a number of pixels such as 480.");
+    EXPECT_EQ(PresetNumberProblem(PresetNumber::Bitrate, "12k3"),
+              "The video bitrate \"12k3\" is not a number of kbit/s such as 1200.");
 }
 
-TEST(VideoOptionForms, FrameRateValueDropsFpsAndBlanks) {
+// A preset's number may be of any size: it is loaded within its codec's bounds.
+TEST(VideoOptionForms, PresetNumbersOfAnySize) {
+    for (const char* number : {"0", "-5", " 640 ", "12.5", "2147483648", "99999999999",
+                               "999999999999999999999999999999", "-99999999999999999999"}) {
+        EXPECT_EQ(PresetNumberProblem(PresetNumber::Bitrate, number), std::nullopt) << number;
+    }
+    const QString digits400(400, u'9');
+    EXPECT_EQ(PresetNumberProblem(PresetNumber::Width, digits400), std::nullopt);
+    for (const char* text : {"12k3", "", "1200 kbps", "inf", "nan", "0x10"}) {
+        EXPECT_NE(PresetNumberProblem(PresetNumber::Bitrate, text), std::nullopt) << text;
+    }
+}
+
+TEST(VideoOptionForms, ValuesAsTheEncoderTakesThem) {
     EXPECT_EQ(FrameRateValue("25 fps"), "25");
     EXPECT_EQ(FrameRateValue(" 29.97fps "), "29.97");
     EXPECT_EQ(FrameRateValue("30"), "30");
+    EXPECT_EQ(FrameRateValue(" 30000 / 1001 fps"), "30000/1001");
+    EXPECT_EQ(AspectRatioValue(" 16 : 9 "), "16:9");
+    EXPECT_EQ(AspectRatioValue("16 /9"), "16/9");
+    EXPECT_EQ(AspectRatioValue(" Smart Fit "), "Smart Fit");
+    EXPECT_DOUBLE_EQ(FrameRateNumber("30000/1001 fps").value(), 30000.0 / 1001.0);
+    EXPECT_DOUBLE_EQ(FrameRateNumber("2.5:1").value(), 2.5);
+    EXPECT_EQ(FrameRateNumber("fast fps"), std::nullopt);
 }
 
 }  // namespace

@@ -46,12 +46,11 @@ namespace {
 
 template <class Integer>
 std::optional<Integer> ToInteger(const QString& text) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value)) {
+    const std::optional<double> value = ToNumber(text);
+    if (!value) {
         return std::nullopt;
     }
-    const double rounded = std::nearbyint(value);  // half to even
+    const double rounded = std::nearbyint(*value);  // half to even; an infinity stays one
     if (rounded < std::numeric_limits<Integer>::min() ||
         rounded > std::numeric_limits<Integer>::max()) {
         return std::nullopt;
@@ -60,6 +59,17 @@ std::optional<Integer> ToInteger(const QString& text) {
 }
 
 }  // namespace
+
+std::optional<double> ToNumber(const QString& text) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    // The C locale answers digits beyond a double's range with an infinity and no ok; the
+    // words "inf" and "nan" are no numbers.
+    if (ok ? std::isfinite(value) : std::isinf(value)) {
+        return value;
+    }
+    return std::nullopt;
+}
 
 std::optional<int16_t> ToInteger16(const QString& text) {
     return ToInteger<int16_t>(text);

@@ -52,6 +52,17 @@ TEST(EncoderOutputOptions, AcceptsTheProgramsStrings) {
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(parsed->target, DvTarget::Ntsc);
     EXPECT_EQ(parsed->frameRate, (Rational{25, 2}));
+
+    // A ratio as a:b or a/b, whole or decimal terms, is one value: the program sends any of
+    // them.
+    parsed = ParseOutputOptions(" -aspect 16/9 -r 30000/1001 ");
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->aspect, (AspectSetting{false, {16, 9}}));
+    EXPECT_EQ(parsed->frameRate, (Rational{30000, 1001}));
+    parsed = ParseOutputOptions(" -aspect 1.85/1 -r 30000:1001 ");
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->aspect, (AspectSetting{false, {37, 20}}));
+    EXPECT_EQ(parsed->frameRate, (Rational{30000, 1001}));
 }
 
 TEST(EncoderOutputOptions, AcceptsEveryCodecOfTheTable) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "mainwindow/HeldPresetValues.hpp"
 #include "mainwindow/HostedObjects.hpp"
 #include "pipeline/GifSnapshot.hpp"
 #include "pipeline/RunFolder.hpp"
@@ -31,6 +32,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace shell {
 class MainWindowPort;
@@ -220,12 +222,20 @@ class frmMain : public QWidget, public HostedEventHandler {
     void SetTrimTotal(int32_t count);
     void FollowTrimBounds();
     void WriteBackOptions();
+    // A codec that writes its own rate for the frame size gets that rate shown.
+    void FollowFixedFrameRate();
     void DropFormatOptions(const QString& detailsFile);
+    // Tells and holds the preset's values that are not in their form and that the panel
+    // therefore did not take.
+    void HoldUntakenPresetValues(const QTreeWidgetItem& preset);
+    // Lets go of a held preset value once the person sets its option.
+    void ConnectHeldPresetValueDrops();
     // Empties the preset table, with a message naming the file, when "preset.xml" is missing
     // or damaged.
     void CheckPresetList(const QString& presetFile);
     // True, after telling the user, while the preset data the options come from is missing
-    // or damaged: a run would use another format's settings or none.
+    // or damaged, or a value of the chosen preset is held: a run would use another format's
+    // or preset's settings, or none.
     bool RefusesRunOnPresetData();
     // True, after telling the user, when a value of a video run's options does not fit its
     // form: the run would pass it to the encoder.
@@ -276,6 +286,7 @@ class frmMain : public QWidget, public HostedEventHandler {
     // detail file; empty while the file is sound.
     QString presetListProblem_;
     QString formatDetailsProblem_;
+    HeldPresetValues heldPresetValues_;
     bool unloaded_ = false;
     // The GIF of the run in progress as it was when the run began, and the run's own folder
     // below Temp (video runs); nothing is held between runs.

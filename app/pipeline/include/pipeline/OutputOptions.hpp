@@ -33,9 +33,9 @@ void SetSpinValue(const QString& value, shell::UpDown* upDown, QLineEdit* box);
 // minimum (the source's own small size, say), so only to the maximum, as a typed one is.
 enum class PresetBounds { MinimumAndMaximum, MaximumOnly };
 
-// A preset's number for an up-down, within the up-down's bounds: a number outside them becomes
-// the nearer bound, with its lock mark; 0 (the source's own size, the codec's own bitrate)
-// and a text that is not a number stay as they are.
+// A preset's number for an up-down, within the up-down's bounds: a number outside them, of
+// any size, becomes the nearer bound, with its lock mark; 0 (the source's own size, the
+// codec's own bitrate) and a text that is not a number stay as they are.
 QString WithinBounds(const QString& value, const shell::UpDown* upDown,
                      PresetBounds bounds = PresetBounds::MinimumAndMaximum);
 

@@ -36,7 +36,8 @@ VideoArguments BuildVideoArguments(const VideoOptionValues& values);
 QString FrameRateInputOptions(const QString& frameRateText);
 
 // The message that names the first value of a run's options that does not fit its form, the
-// frame rate included; nothing when every value fits.
+// frame rate included, or else a size and rate that the codec does not write together
+// (FixedRateCodecs.hpp); nothing when every value fits.
 std::optional<QString> VideoOptionsProblem(const VideoOptionValues& values);
 
 // width / height rounded to two decimals ("1.33", "1.78", "1"); "1.1" when it cannot be

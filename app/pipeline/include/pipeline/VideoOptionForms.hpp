@@ -3,6 +3,11 @@
 // Each value is checked on its own before any string is built from it: a value that does not
 // fit its form is refused with a message that names it, never passed on. Each check answers
 // that message, or nothing when the value fits.
+//
+// A ratio takes every form the encoder reads as one value: two numbers around a ":" or a "/"
+// ("4:3", "16/9", "2.35:1", "30000/1001") or one number ("1.78"), each number digits with at
+// most one decimal point. Blanks around the ratio and around its ":" or "/" are allowed; the
+// value handed to the encoder is written without them.
 #pragma once
 
 #include <QString>
@@ -11,10 +16,18 @@
 
 namespace pipeline {
 
+// The frame rates a run takes, in frames per second: a GIF shows a frame for at least a
+// hundredth of a second, and a rate below a tenth would show one frame for longer than ten.
+inline constexpr double kMinFrameRate = 0.1;
+inline constexpr double kMaxFrameRate = 100.0;
+
 // The aspect ratio combo's text: the list's words "Original" and "Smart Fit", empty (no
-// aspect given), or a ratio: two positive numbers around a ":" ("4:3", "16:9", "2.35:1") or
-// one positive number ("1.777"); blanks around the text are allowed.
+// aspect given), or a ratio from 1:255 to 255:1, the encoder's own bounds.
 std::optional<QString> AspectRatioProblem(const QString& text);
+
+// The aspect ratio combo's text as the encoder takes it: without the blanks around it and
+// around its ":" or "/".
+QString AspectRatioValue(const QString& text);
 
 // The video bitrate box's text: a number of kbit/s from 0 up, read as the program reads
 // typed numbers ("0": the codec's own bitrate).
@@ -23,14 +36,22 @@ std::optional<QString> BitrateProblem(const QString& text);
 // The frame size that is encoded: a width and a height of at least 1.
 std::optional<QString> FrameSizeProblem(int32_t width, int32_t height);
 
-// The frame rate combo's text: a positive number of frames per second ("25", "29.97"),
-// optionally followed by "fps".
+// The frame rate combo's text: a ratio of frames per second from kMinFrameRate to
+// kMaxFrameRate ("25", "29.97", "30000/1001"), optionally followed by "fps".
 std::optional<QString> FrameRateProblem(const QString& text);
+
+// The frame rate combo's text as the encoder takes it: without "fps" and the blanks.
+QString FrameRateValue(const QString& text);
+
+// The frame rate combo's text in frames per second; nothing when it is not a ratio.
+std::optional<double> FrameRateNumber(const QString& text);
 
 // The file type combo's text, the video's extension: letters and digits ("mp4", "3gp").
 std::optional<QString> FileTypeProblem(const QString& text);
 
-// The frame rate combo's text as the encoder takes it: without "fps" and blanks.
-QString FrameRateValue(const QString& text);
+// A preset's number for the width, height or bitrate: any number, however large (it is
+// loaded within its codec's bounds).
+enum class PresetNumber { Width, Height, Bitrate };
+std::optional<QString> PresetNumberProblem(PresetNumber number, const QString& text);
 
 }  // namespace pipeline

@@ -17,6 +17,10 @@ namespace shell {
 std::optional<int16_t> ToInteger16(const QString& text);
 std::optional<int32_t> ToInteger32(const QString& text);
 
+// A text as a number by the same rule, of any size: a number too large for a double is
+// infinite, with its sign. Nothing when the text is not a number.
+std::optional<double> ToNumber(const QString& text);
+
 // The text as a 16-bit integer by the rule above; the fallback when it does not convert.
 qint16 ParseIntOr(const QString& text, qint16 fallback);
 
