@@ -56,8 +56,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     // returns false with HandedOverToRunningInstance set), starts the update check, creates
     // the hosted objects, shows the splash, applies the skin, sets up the controls, fills
     // the preset list, selects the first output format, switches to the nothing-loaded state
-    // and empties the temporary folder. False (after a message) when a step fails; the
-    // program then ends.
+    // and removes what runs that are over left in the temporary folder. False (after a
+    // message) when a step fails; the program then ends.
     bool Form_Load();
 
     HostedObjects& hosted() { return hosted_; }
@@ -202,8 +202,9 @@ class frmMain : public QWidget, public HostedEventHandler {
     void Cmd_Recommend_Click(int index);
     void TxtCommand_Temp_Change();
     void AppendDebugText(const QString& text);
-    // Stops the hosted encoder, decoder and logger, empties the temporary folder, closes the
-    // other windows and ends the event loop with exit code 0. Runs once.
+    // Stops the hosted encoder, decoder and logger, removes the stopped run's unfinished video
+    // and what runs that are over left in the temporary folder, closes the other windows and
+    // ends the event loop with exit code 0. Runs once.
     void Form_Unload();
 
   protected:

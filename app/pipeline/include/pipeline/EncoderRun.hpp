@@ -1,6 +1,6 @@
 // Service routines of a video conversion run: ending the encoder's output and reading the
 // encoder's 64-bit progress counters. The frame bitmaps are named and removed by the run's
-// HeldTempFolder.
+// RunFolder.
 #pragma once
 
 #include <cstdint>
