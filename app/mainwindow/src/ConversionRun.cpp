@@ -195,8 +195,9 @@ void frmMain::Cmd_Convert_Click() {
             EndRun(false);
             return;
         }
-        // Every frame comes from the GIF as it is now, whatever happens to its file meanwhile.
-        runGif_ = pipeline::GifSnapshot::Take(g.CurrentGifPath);
+        // Every frame comes from the GIF as the window opened it and shows it, whatever has
+        // happened or happens to its file.
+        const QString gifContent = g.CurrentGifContent.path();
         g.Effects.Height = UpDown_OutputVideoHeight->value();
         g.Effects.Width = UpDown_OutputVideoWidth->value();
         Cmd_Convert->setText(kStopCaption);
@@ -225,8 +226,8 @@ void frmMain::Cmd_Convert_Click() {
             bool saved = false;
             if (imageCode >= 0) {
                 saved = pipeline::SaveGifFrame(
-                    runGif_.path(), Txt_OutputPath->text() + QString::number(i) + u'.' + typeText,
-                    i, g.Effects, imageCode);
+                    gifContent, Txt_OutputPath->text() + QString::number(i) + u'.' + typeText, i,
+                    g.Effects, imageCode);
             } else {
                 g.Effects.Width = g.GifWidth;
                 g.Effects.Height = g.GifHeight;
@@ -236,7 +237,7 @@ void frmMain::Cmd_Convert_Click() {
                 // Without a run folder the frame has nowhere to go.
                 const QString framePath = runFolder_.frameFilePath(n);
                 saved =
-                    !framePath.isEmpty() && pipeline::SaveGifFrame(runGif_.path(), framePath, i,
+                    !framePath.isEmpty() && pipeline::SaveGifFrame(gifContent, framePath, i,
                                                                    g.Effects, pipeline::kImageBmp);
                 videoRun = true;
             }
@@ -303,7 +304,6 @@ void frmMain::MakeRunFolder() {
 
 void frmMain::ReleaseRun() {
     runFolder_.remove();
-    runGif_ = {};
 }
 
 LONG frmMain::OpenRunFrames(int32_t frames) {

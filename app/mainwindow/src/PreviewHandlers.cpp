@@ -57,7 +57,7 @@ bool FileOpen() {
 
 bool RenderCurrentFrame() {
     pipeline::GifGlobals& g = pipeline::Gif();
-    return pipeline::RenderGifFrame(g.CurrentGifPath, g.CurrentFrameNumber, g.Effects);
+    return pipeline::RenderGifFrame(g.CurrentGifContent.path(), g.CurrentFrameNumber, g.Effects);
 }
 
 QString FrameCountText(int32_t count) {

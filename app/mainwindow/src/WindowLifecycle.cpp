@@ -174,6 +174,7 @@ void frmMain::ResetGifGlobals() {
     gif.CustomRangeBegin = 0;
     gif.CustomRangeEnd = 0;
     gif.CurrentGifPath.clear();
+    gif.CurrentGifContent = {};
     ResettingAllEffects = false;
 }
 

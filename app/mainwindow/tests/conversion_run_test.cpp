@@ -549,34 +549,123 @@ TEST_F(ConversionRunTest, FramesLeftInTempNeverReachTheVideo) {
 
 // A file spoilt after it was opened fails at its first frame: the run tells it once, and its
 // return to frame 1 at the end does not tell it again.
-TEST_F(ConversionRunTest, AFileSpoiltAfterOpeningIsToldOnce) {
-    const QString spoilt = work.path() + "/spoilt.gif";
-    for (const int format : {kFormatMp4, kFormatPng}) {
-        SCOPED_TRACE(format);
-        QFile::remove(spoilt);
-        ASSERT_TRUE(QFile::copy(TestGif("chi.gif"), spoilt));
-        open(spoilt);
-        chooseFormat(format);
-        form->Txt_OutputPath->setText(outputFolder());
-        QFile garbage(spoilt);
-        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        garbage.write(QByteArray(4000, '\x5a'));
-        garbage.close();
-        recorder.messages.clear();
-        convert();
-        ASSERT_EQ(recorder.messages.size(), 1u);
-        EXPECT_EQ(recorder.messages[0].text, "Can't play this file!");
-        EXPECT_EQ(recorder.messages[0].title, "Play");
-        EXPECT_TRUE(dialogsShown.isEmpty());
-        EXPECT_TRUE(outputFiles().isEmpty());
-        EXPECT_TRUE(tempBitmaps().isEmpty());
-        EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+// A GIF of `frames` frames of one colour, made by ffmpeg.
+QString MakeFlatGif(const QString& path, const QString& colour, const QSize& size, int frames) {
+    EXPECT_TRUE(RunTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                   QStringLiteral("color=c=%1:size=%2x%3:rate=10")
+                                       .arg(colour)
+                                       .arg(size.width())
+                                       .arg(size.height()),
+                                   "-frames:v", QString::number(frames), path}));
+    return path;
+}
+
+// The size of an image and whether it is mostly red or mostly blue, as ImageMagick reads it.
+QString SizeAndColourOf(const QString& image) {
+    QString out;
+    EXPECT_TRUE(RunTool("identify",
+                        {"-format", "%w %h %[fx:mean.r>0.5?1:0]%[fx:mean.b>0.5?1:0]", image}, &out))
+        << image.toStdString();
+    const QString bits = out.section(' ', 2);
+    return out.section(' ', 0, 1) + (bits == "10" ? " red" : bits == "01" ? " blue" : " other");
+}
+
+// The preview's frame: mostly red or mostly blue (its pixels are blue, green, red, alpha).
+QString PreviewColour() {
+    SAFEARRAY* frame = pipeline::Gif().FrameImage.get();
+    if (frame == nullptr || frame->cDims != 3) {
+        return "none";
     }
-    // The next look at the file is a new request and is told again.
-    recorder.messages.clear();
-    form->Scroll_Player->setValue(2);
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].title, "Play");
+    const auto* pixel = static_cast<const unsigned char*>(frame->pvData);
+    return pixel[2] > 128 && pixel[0] < 128   ? "red"
+           : pixel[0] > 128 && pixel[2] < 128 ? "blue"
+                                              : "other";
+}
+
+TEST_F(ConversionRunTest, AGifReplacedAfterOpeningIsConvertedAsTheWindowShowsIt) {
+    struct Gif {
+        QString path;
+        QString colour;
+        QSize size;
+        int frames;
+    };
+    const Gif blue{
+        MakeFlatGif(work.path() + "/blue.gif", "blue", {200, 100}, 4), "blue", {200, 100}, 4};
+    const Gif red{
+        MakeFlatGif(work.path() + "/red.gif", "red", {320, 240}, 10), "red", {320, 240}, 10};
+    const QString source = work.path() + "/source.gif";
+    const auto renameOver = [&](const Gif& with) {
+        ASSERT_TRUE(QFile::copy(with.path, source + ".new"));
+        ASSERT_EQ(std::rename(QFile::encodeName(source + ".new").constData(),
+                              QFile::encodeName(source).constData()),
+                  0);
+    };
+    const auto overwrite = [&](const Gif& with) {
+        QFile from(with.path);
+        QFile to(source);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(to.open(QIODevice::WriteOnly));  // the same file, truncated
+        to.write(from.readAll());
+    };
+    const auto remove = [&](const Gif&) { ASSERT_TRUE(QFile::remove(source)); };
+    const struct {
+        const char* change;
+        std::function<void(const Gif&)> make;
+        const Gif& opened;
+        const Gif& after;
+        int format;
+    } cases[] = {
+        {"renamed over", renameOver, blue, red, kFormatMp4},
+        {"overwritten", overwrite, blue, red, kFormatPng},
+        {"renamed over", renameOver, red, blue, kFormatPng},
+        {"overwritten", overwrite, red, blue, kFormatMp4},
+        {"deleted", remove, blue, blue, kFormatMp4},
+    };
+    ASSERT_TRUE(QDir().mkpath(outputFolder()));
+    int caseNumber = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.change) + " " + c.opened.colour.toStdString() + " " +
+                     std::to_string(c.format));
+        QFile::remove(source);
+        ASSERT_TRUE(QFile::copy(c.opened.path, source));
+        chooseFormat(c.format);  // first: the format's custom preset keeps the last size
+        open(source);
+        const QString folder = outputFolder() + QString::number(++caseNumber) + '/';
+        form->Txt_OutputPath->setText(folder);
+        c.make(c.after);
+        recorder.messages.clear();
+        dialogsShown.clear();
+        // Twice: the window goes on showing and converting the GIF it opened.
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            convert();
+            EXPECT_TRUE(recorder.messages.empty()) << recorder.messages[0].text.toStdString();
+            EXPECT_EQ(dialogsShown, QStringList(run, "frmMsg"));
+            EXPECT_EQ(form->lbl_PlayTime->text(), QStringLiteral("1 of %1").arg(c.opened.frames));
+            EXPECT_EQ(PreviewColour(), c.opened.colour);
+        }
+        const QString size =
+            QStringLiteral("%1 %2").arg(c.opened.size.width()).arg(c.opened.size.height());
+        const QStringList outputs = QDir(folder).entryList(QDir::Files, QDir::Name);
+        if (c.format == kFormatMp4) {
+            ASSERT_EQ(outputs, (QStringList{"source.MP4", "source_(new).MP4"}));
+            for (const QString& video : outputs) {
+                const VideoFacts facts = Probe(folder + video);
+                EXPECT_EQ(facts.frames, c.opened.frames) << video.toStdString();
+                EXPECT_EQ(QStringLiteral("%1 %2").arg(facts.width).arg(facts.height), size);
+                const QString firstFrame = work.path() + "/first.png";
+                ASSERT_TRUE(RunTool("ffmpeg", {"-v", "error", "-y", "-i", folder + video,
+                                               "-frames:v", "1", firstFrame}));
+                EXPECT_EQ(SizeAndColourOf(firstFrame), size + ' ' + c.opened.colour);
+            }
+        } else {
+            ASSERT_EQ(outputs.size(), c.opened.frames);
+            for (const QString& image : outputs) {
+                EXPECT_EQ(SizeAndColourOf(folder + image), size + ' ' + c.opened.colour)
+                    << image.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ConversionRunTest, AnOutputFolderThatCannotBeMadeIsSelectedAndNothingRuns) {
@@ -819,11 +908,11 @@ TEST_F(ConversionRunTest, AnOutputFolderWithoutItsSeparatorHoldsTheOutput) {
     }
 }
 
-// A run converts the GIF as it was when the run began: the file touched (a sync client, a
-// save without changes), replaced by another one renamed over it, overwritten in place or
-// deleted, before the run or after its fifth frame, neither stops the run nor brings a frame of
-// the other file into its output; a touch before the run does not stop the next run either.
-TEST_F(ConversionRunTest, AGifChangedMeanwhileIsConvertedAsItWasWhenTheRunBegan) {
+// A run converts the GIF as the window opened it: the file touched (a sync client, a save
+// without changes), replaced by another one renamed over it, overwritten in place or deleted,
+// before the run or after its fifth frame, neither stops the run nor brings a frame of the
+// other file into its output; a touch before the run does not stop the next run either.
+TEST_F(ConversionRunTest, AGifChangedMeanwhileIsConvertedAsTheWindowOpenedIt) {
     constexpr int kFrames = 20;
     const QString original = MakeGif(work.path(), kFrames);
     const QString red = work.path() + "/red.gif";
@@ -859,14 +948,13 @@ TEST_F(ConversionRunTest, AGifChangedMeanwhileIsConvertedAsItWasWhenTheRunBegan)
         std::function<void()> make;
         bool beforeTheRun;
         int format;
-        bool gone = false;
     } cases[] = {
         {"touched before the run", touch, true, kFormatMp4},
         {"touched", touch, false, kFormatPng},
         {"replaced", renameOver, false, kFormatPng},
         {"replaced", renameOver, false, kFormatMp4},
         {"overwritten", overwrite, false, kFormatPng},
-        {"deleted", remove, false, kFormatMp4, true},
+        {"deleted", remove, false, kFormatMp4},
     };
     int caseNumber = 0;
     for (const auto& c : cases) {
@@ -896,16 +984,8 @@ TEST_F(ConversionRunTest, AGifChangedMeanwhileIsConvertedAsItWasWhenTheRunBegan)
             convert();  // and again
         }
 
-        // The run tells nothing; only the preview, back on frame 1 of a deleted file, says
-        // that it cannot show it.
-        const std::vector<std::string> expected =
-            c.gone ? std::vector<std::string>{"Can't play this file! / Play"}
-                   : std::vector<std::string>{};
-        std::vector<std::string> told;
-        for (const auto& m : recorder.messages) {
-            told.push_back(m.text.toStdString() + " / " + m.title.toStdString());
-        }
-        EXPECT_EQ(told, expected);
+        // Neither the run nor the preview, back on frame 1 afterwards, tells anything.
+        EXPECT_TRUE(recorder.messages.empty()) << recorder.messages[0].text.toStdString();
         EXPECT_EQ(dialogsShown, QStringList(c.beforeTheRun ? 2 : 1, "frmMsg"));
         if (c.format == kFormatMp4) {
             for (const QString& video : QDir(folder).entryList(QDir::Files)) {

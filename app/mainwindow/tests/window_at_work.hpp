@@ -116,6 +116,7 @@ class WindowAtWorkTest : public MainWindowTest {
         shell::SetDialogHelper(nullptr);
         shell::SetDesktopLauncher(nullptr);
         pipeline::Gif().CurrentGifPath.clear();
+        pipeline::Gif().CurrentGifContent = {};
         pipeline::Gif().GifFrameCount = 0;
     }
 

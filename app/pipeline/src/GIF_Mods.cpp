@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "DispatchCall.hpp"
 #include "codec/ImageCodecLib.hpp"
@@ -142,14 +143,18 @@ bool LoadAnimatedGif(const QString& path) {
     GifGlobals& g = Gif();
     const HostedControls& hosted = Hosted();
     try {
-        const Bstr file(path);
+        // A file that cannot be read whole (or is not a regular file) leaves nothing to read:
+        // the codec counts no frames in it.
+        GifSnapshot content = GifSnapshot::Take(path);
+        const Bstr file(content.path());
         LONG count = 0;
         CallVoid(hosted.codec, codec::DISPID_GetFrameCount, {Text(file), Int32Ref(&count)});
         if (count > 0) {
             FrameEffects neutral;
-            if (!RenderGifFrame(path, 1, neutral)) {
+            if (!RenderGifFrame(content.path(), 1, neutral)) {
                 return false;
             }
+            g.CurrentGifContent = std::move(content);
             g.CurrentGifPath = path;
             g.GifFrameCount = count;
             g.GifWidth =

@@ -1,5 +1,5 @@
-// A run's GIF as it was when the run began: what happens to the file afterwards never reaches
-// the bytes the run reads, and nothing can change them.
+// An open GIF's bytes as they were when it was opened: what happens to the file afterwards
+// never reaches the bytes the preview and the runs read, and nothing can change them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -14,7 +14,6 @@
 
 #include "mainwindow/HeldPresetValues.hpp"
 #include "mainwindow/HostedObjects.hpp"
-#include "pipeline/GifSnapshot.hpp"
 #include "pipeline/RunFolder.hpp"
 #include "pipeline/RunVideoFile.hpp"
 
@@ -289,9 +288,7 @@ class frmMain : public QWidget, public HostedEventHandler {
     QString formatDetailsProblem_;
     HeldPresetValues heldPresetValues_;
     bool unloaded_ = false;
-    // The GIF of the run in progress as it was when the run began, and the run's own folder
-    // below Temp (video runs); nothing is held between runs.
-    pipeline::GifSnapshot runGif_;
+    // The run's own folder below Temp (video runs); nothing is held between runs.
     pipeline::RunFolder runFolder_;
 };
 

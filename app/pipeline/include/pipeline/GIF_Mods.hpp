@@ -12,6 +12,7 @@
 
 #include "comlite/comlite.h"
 #include "pipeline/FrameEffects.hpp"
+#include "pipeline/GifSnapshot.hpp"
 
 namespace pipeline {
 
@@ -31,13 +32,18 @@ class FrameImageArray {
     SAFEARRAY* array_ = nullptr;
 };
 
-// The pipeline's process-wide state; CurrentGifPath to CustomRangeEnd change only when a file
-// opens successfully.
+// The pipeline's process-wide state; CurrentGifContent to CustomRangeEnd change only when a
+// file opens successfully.
 struct GifGlobals {
     FrameImageArray FrameImage;
     // The main window's record of preview and conversion settings, passed by reference to
     // RenderGifFrame and SaveGifFrame.
     FrameEffects Effects;
+    // The open GIF's bytes as they were when it was opened: the preview and every run read
+    // its frames from them, so what the window shows (count, size, pictures) and what a run
+    // converts are one content, whatever happens to the file afterwards.
+    GifSnapshot CurrentGifContent;
+    // The name it was opened by, which names the outputs.
     QString CurrentGifPath;
     int32_t GifFrameCount = 0;
     int32_t GifWidth = 0;
@@ -49,8 +55,8 @@ struct GifGlobals {
 
 GifGlobals& Gif();
 
-// Counts the file's frames and renders frame 1; a file without frames is reported in the
-// failed-files report ("its not Animated GIF").
+// Takes the file's bytes as they are now, counts their frames and renders frame 1; a file
+// without frames is reported in the failed-files report ("its not Animated GIF").
 bool LoadAnimatedGif(const QString& path);
 
 // Decodes frame `frameNumber` (from 1), applies every adjustment of `effects` (neutral ones

@@ -1,6 +1,7 @@
-// The bytes of a GIF file as they were when a conversion run began, held in sealed memory for
-// the run: the run reads every frame from them, so that a file touched, replaced, overwritten
-// or deleted meanwhile neither stops the run nor mixes two files in one output.
+// The bytes of a GIF file as they were when it was opened, held in sealed memory while it is
+// open: the preview and every run read its frames from them, so that a file touched, replaced,
+// overwritten or deleted meanwhile neither stops a run nor mixes two files in one output, and
+// a run converts what the window shows.
 #pragma once
 
 #include <QString>
