@@ -793,6 +793,7 @@ TEST_F(UnfinishedVideoRunTest, ClosingTheWindowDuringTheEncodingRemovesTheRunsVi
 // closes its window as the user does, so the run stops and leaves neither its unfinished video
 // (under its hidden working name or its own) nor its frames.
 TEST_F(UnfinishedVideoRunTest, SigtermDuringTheEncodingEndsTheRunAsClosingTheWindowDoes) {
+    shell::TakeTerminationSignals();
     shell::CloseOnTerminationSignals(*form);
     convertEndingWith([] { ASSERT_EQ(::kill(::getpid(), SIGTERM), 0); });
     mainwindow_testing::TakeApplicationQuit();
@@ -866,7 +867,7 @@ TEST_F(ConversionRunTest, AnotherWindowOnTheSameDataFolderLeavesThisRunAlone) {
                 QThread::msleep(20);
             }
             EXPECT_FALSE(QFileInfo::exists(over)) << "the other window's start cleans up";
-            QThread::msleep(300);  // its window is up and its timers run
+            // Sent during its load or after it, the signal closes its window once it is up.
             ::kill(static_cast<pid_t>(other.processId()), SIGTERM);
             ASSERT_TRUE(other.waitForFinished(30000));
             otherExit = other.exitStatus() == QProcess::NormalExit ? other.exitCode() : -1;

@@ -308,9 +308,10 @@ TEST_F(LifecycleTest, HandedOverPathIsOpenedAndTheBoxCleared) {
     EXPECT_TRUE(messages_.messages.empty());
 }
 
-// A file whose name ends in a blank or a newline, or holds a double quote, lies beside the
-// file whose name lacks them: the name given is the file that opens, from the command line
-// and from a second start alike, and nothing is said.
+// A file whose name ends in a blank or a newline, or holds double quotes (around it too),
+// lies beside the file whose name lacks them: the name given is the file that opens, its type
+// read without the quotes, from the command line and from a second start alike, and nothing is
+// said.
 TEST_F(LifecycleTest, NamesOpenExactlyAsGivenBesideTheirTrimmedOrUnquotedTwins) {
     struct Case {
         const char* name;
@@ -319,6 +320,7 @@ TEST_F(LifecycleTest, NamesOpenExactlyAsGivenBesideTheirTrimmedOrUnquotedTwins) 
         {"trail.gif ", "trail.gif"},
         {"nl.gif\n", "nl.gif"},
         {"q\"uote.gif", "quote.gif"},
+        {"\"own.gif\"", "own.gif"},
     };
     QTemporaryDir temporary;
     const QString folder = QFileInfo(temporary.path()).canonicalFilePath() + QLatin1Char('/');

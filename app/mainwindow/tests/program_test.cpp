@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -33,6 +34,36 @@ QString BinDir() {
 QString TestGif(const char* name) {
     return QString::fromLocal8Bit(std::getenv("QUARVO_TESTDATA_DIR")) + QStringLiteral("/gif/") +
            QString::fromLatin1(name);
+}
+
+quint64 SignalBit(int signal) {
+    return quint64{1} << (signal - 1);
+}
+
+// The signals a process ignores ("SigIgn") or catches ("SigCgt"), as the kernel reports them.
+quint64 SignalSet(qint64 pid, const QByteArray& kind) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(kind + ':')) {
+            return line.mid(kind.size() + 1).trimmed().toULongLong(nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+// Waits until the process has a handler for the signal.
+bool WaitUntilCaught(qint64 pid, int signal) {
+    QDeadlineTimer deadline(kLimitMs);
+    while ((SignalSet(pid, "SigCgt") & SignalBit(signal)) == 0) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        usleep(10000);
+    }
+    return true;
 }
 
 // The names of the files opened in one folder, as the kernel reports them.
@@ -275,6 +306,60 @@ TEST_F(ProgramTest, SecondStartHandsItsFileOverAndClosingEndsCleanly) {
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_TRUE(QDir(TempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Started by nohup, or as a script's background job, the program finds SIGHUP or SIGINT
+// ignored: they stay ignored, so the terminal closing or a Ctrl+C meant for the script leaves
+// it running, while SIGTERM still ends it through the window's unload.
+TEST_F(ProgramTest, SignalsIgnoredAtTheStartStayIgnored) {
+    Display display;
+    ASSERT_TRUE(display.usable()) << "run under xvfb-run";
+    QProcess program;
+    // As nohup leaves SIGHUP, and a shell its background job's SIGINT.
+    program.setChildProcessModifier([] {
+        ::signal(SIGHUP, SIG_IGN);
+        ::signal(SIGINT, SIG_IGN);
+    });
+    ASSERT_TRUE(StartShown(program, display, {}).has_value());
+    const qint64 pid = program.processId();
+
+    const quint64 ignored = SignalBit(SIGHUP) | SignalBit(SIGINT);
+    ASSERT_EQ(SignalSet(pid, "SigIgn") & ignored, ignored);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGHUP), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGINT), 0);
+    // Still the running instance: it takes a later start's file.
+    ASSERT_TRUE(QFile::copy(TestGif("iss634.gif"), InputFile("clip.gif")));
+    OpenedFiles opened(root_.filePath("input"));
+    EXPECT_EQ(Run(BinDir() + QStringLiteral("/Plumrose"), {InputFile("clip.gif")}), 0);
+    EXPECT_TRUE(opened.waitFor("clip.gif"));
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(kLimitMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+// A SIGTERM while the program starts, before its window is up, is held: the window closes as
+// soon as it is up, through its unload, and the program exits with 0. Sent as soon as the
+// process takes the signal, and while the load shows its splash (written into Temp first).
+TEST_F(ProgramTest, SigtermDuringTheStartClosesTheWindowOnceItIsUp) {
+    Display display;
+    ASSERT_TRUE(display.usable()) << "run under xvfb-run";
+    ASSERT_TRUE(QDir().mkpath(TempFolder()));
+    for (const bool inTheSplash : {false, true}) {
+        SCOPED_TRACE(inTheSplash ? "while the splash shows" : "as soon as it takes the signal");
+        OpenedFiles opened(TempFolder());
+        QProcess program;
+        program.setProcessEnvironment(environment_);
+        program.start(BinDir() + QStringLiteral("/Plumrose"));
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(inTheSplash ? opened.waitFor("tmp0001.png")
+                                : WaitUntilCaught(program.processId(), SIGTERM));
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+        ASSERT_TRUE(program.waitForFinished(kLimitMs));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    }
 }
 
 // XDG_RUNTIME_DIR is the user's private folder but so deep that the socket's path is longer

@@ -82,8 +82,10 @@ void OpenCommandFile(MainWindowPort& window, const QString& path) {
     if (window.isConverting() || !window.isEnabled()) {
         return;
     }
-    // The type does not take in blanks that end the name: "clip.gif " is a GIF too.
-    if (IsSupportedFile(path.trimmed())) {
+    // The type is read from the name without its double quotes and the blanks that end it, so
+    // a file whose name is clip.gif within quotes, or followed by a blank, is a GIF too; the
+    // file that opens is the one of the name as given.
+    if (IsSupportedFile(QString(path).remove(QLatin1Char('"')).trimmed())) {
         window.openGif(path);
     } else {
         ShowMessage(QStringLiteral("Plase check if the file format supported and listed in our "

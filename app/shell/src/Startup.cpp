@@ -64,6 +64,8 @@ QWidget* StartProgram(const QString& programFolder, const MainWindowFactory& cre
 }
 
 int RunMain(int argc, char** argv, const MainWindowFactory& createMainWindow) {
+    // A signal during the start waits for the window, which it closes once the window is up.
+    TakeTerminationSignals();
     QApplication app(argc, argv);
     const std::unique_ptr<QWidget> window(
         StartProgram(QCoreApplication::applicationDirPath(), createMainWindow));

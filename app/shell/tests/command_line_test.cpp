@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OpenCommandFileTest,
     ::testing::Values(OpenCase{"CapitalGif", "/home/u/My Anim.GIF", false, true,
                                "/home/u/My Anim.GIF", false, true},
+                      OpenCase{"QuotedName", "/home/u/\"own.gif\"", false, true,
+                               "/home/u/\"own.gif\"", false, true},
                       OpenCase{"Png", "/home/u/still.png", false, true, "", true, true},
                       OpenCase{"NoExtension", "/home/u/v1.5/anim", false, true, "", true, true},
                       OpenCase{"WhileConverting", "/home/u/anim.gif", true, true, "", false, false},

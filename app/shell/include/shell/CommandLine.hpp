@@ -46,8 +46,8 @@ QString TrimmedAndUnquotedUnlessExisting(const QString& name);
 // Opens a file named on the command line or handed over by a second instance, by the name
 // as given (the caller has repaired it, see UnquotedUnlessExisting). Does nothing while a
 // conversion runs or the window is disabled (or has a modal form open over it); otherwise
-// opens a supported file (blanks at the name's end do not count in its type) or says that
-// the type cannot be opened, and then clears the command-line globals.
+// opens a supported file (its double quotes and the blanks at its end do not count in its
+// type) or says that the type cannot be opened, and then clears the command-line globals.
 void OpenCommandFile(MainWindowPort& window, const QString& path);
 
 // Brings the window to the front (True) or lets other windows above it again (False);
