@@ -235,9 +235,14 @@ void frmMain::Cmd_OutputPreset_Click() {
         setNumber(8, UpDown_OutputVideoBitrate, Txt_OutputVideoBitrate);
         // The codec's bounds have changed: the box keeps no value above the new Max.
         BoundNumberBox(Txt_OutputVideoBitrate, UpDown_OutputVideoBitrate);
-        pipeline::SetComboText(cell(4), Combo_OutputFile[2]);
+        // A rate or an aspect ratio in another form selects the item of the same value.
+        pipeline::SetComboText(
+            pipeline::ItemOfSameValue(cell(4), Combo_OutputFile[2], pipeline::FrameRateFraction),
+            Combo_OutputFile[2]);
         pipeline::SetComboText(cell(5), Combo_OutputFile[3]);
-        pipeline::SetComboText(cell(13), Combo_OutputFile[9]);
+        pipeline::SetComboText(
+            pipeline::ItemOfSameValue(cell(13), Combo_OutputFile[9], pipeline::AspectRatioFraction),
+            Combo_OutputFile[9]);
         pipeline::SetComboText(cell(9), Combo_OutputFile[4]);
         pipeline::SetComboText(cell(10), Combo_OutputFile[5]);
         pipeline::SetComboText(cell(12), Combo_OutputFile[7]);

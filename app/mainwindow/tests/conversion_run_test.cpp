@@ -1159,6 +1159,12 @@ class PresetValuesRunTest : public ConversionRunTest {
             {"MP4 - Blur", "mp4.xml", "H.264", "100000 fps", "mp4", "320", "240", "500", "4:3"},
             {"MP4 - Still", "mp4.xml", "H.264", "0.001 fps", "mp4", "320", "240", "500", "4:3"},
             {"MP4 - Slash", "mp4.xml", "H.264", "25 fps", "m/ov", "320", "240", "500", "4:3"},
+            // mp4.xml's MPEG-4 row offers 10 fps to 30 fps, 29.97 fps among them.
+            {"MP4 - Bare", "mp4.xml", kMpeg4, "25", "mp4", "320", "240", "500", "16/9"},
+            {"MP4 - Blanks", "mp4.xml", kMpeg4, " 25 fps ", "mp4", "320", "240", "500", " 4 : 3 "},
+            {"MP4 - Cents", "mp4.xml", kMpeg4, "2997/100", "mp4", "320", "240", "500", "32:18"},
+            {"MP4 - Fixed", "mp4.xml", kMpeg4, "#12.0 fps", "mp4", "320", "240", "500", "#4/3"},
+            {"MP4 - Drift", "mp4.xml", kMpeg4, "30000/1001", "mp4", "320", "240", "500", "4:3"},
         });
         // H.264 is mp4.xml's first codec: its bitrate bound raised, a rate with an option added
         // and a rate written as a fraction.
@@ -1199,6 +1205,7 @@ class PresetValuesRunTest : public ConversionRunTest {
     }
 
     static constexpr int kFrames = 20;
+    static constexpr const char* kMpeg4 = "MPEG4 (DivX/Xvid compatible)";
 };
 
 // Text typed after a ratio would become options of its own: the run is refused before its
@@ -1280,6 +1287,41 @@ TEST_F(PresetValuesRunTest, APresetRateWrittenAsAFractionConverts) {
     const VideoFacts facts = Probe(mainwindow::LastOutputFile);
     EXPECT_EQ(facts.rate, "30000/1001");
     EXPECT_EQ(facts.frames, kFrames);
+}
+
+// A preset rate or aspect ratio written in another form than the list's item of the same value
+// selects that item, as the encoder reads both the same; a rate that no item has selects the
+// list's last item: 30000/1001 is not 29.97 fps, which the encoder writes as 2997/100.
+TEST_F(PresetValuesRunTest, APresetRateOrAspectInAnotherFormSelectsTheItemOfThatValue) {
+    chooseFormat(kFormatMp4);
+    const struct {
+        const char* preset;
+        const char* rate;
+        const char* aspect;
+        const char* probedRate;
+    } cases[] = {
+        {"MP4 - Bare", "25 fps", "16:9", "25/1"},         {"MP4 - Blanks", "25 fps", "4:3", "25/1"},
+        {"MP4 - Cents", "29.97 fps", "16:9", "2997/100"}, {"MP4 - Fixed", "12 fps", "4:3", "12/1"},
+        {"MP4 - Drift", "30 fps", "4:3", "30/1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        choosePreset(c.preset);
+        EXPECT_EQ(form->Combo_OutputFile[2]->currentText().toStdString(), c.rate);
+        EXPECT_EQ(form->Combo_OutputFile[9]->currentText().toStdString(), c.aspect);
+        const bool fixed = QString(c.preset) == "MP4 - Fixed";
+        EXPECT_EQ(form->Combo_OutputFile[2]->isEnabled(), !fixed);
+        EXPECT_EQ(form->Combo_OutputFile[9]->isEnabled(), !fixed);
+        convert();
+        for (const auto& m : recorder.messages) {
+            ADD_FAILURE() << m.text.toStdString();
+        }
+        recorder.messages.clear();
+        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        EXPECT_EQ(facts.rate.toStdString(), c.probedRate);
+        EXPECT_EQ(facts.aspect.toStdString(), c.aspect);
+        EXPECT_EQ(facts.frames, kFrames);
+    }
 }
 
 // A preset number of any length outside its codec's bounds loads as the nearer bound.
