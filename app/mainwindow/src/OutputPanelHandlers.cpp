@@ -266,7 +266,7 @@ void frmMain::HoldUntakenPresetValues(const QTreeWidgetItem& preset) {
     };
     const int format = Cmb_OutputFormat->currentIndex();
     const bool video = format >= 0 && format < kVideoFormatCount;
-    const std::pair<const QObject*, std::optional<QString>> checks[] = {
+    const std::pair<const QWidget*, std::optional<QString>> checks[] = {
         {Combo_OutputFile[2],
          video ? choice(4, Combo_OutputFile[2], pipeline::FrameRateProblem) : std::nullopt},
         {Combo_OutputFile[3],
@@ -275,7 +275,7 @@ void frmMain::HoldUntakenPresetValues(const QTreeWidgetItem& preset) {
         {UpDown_OutputVideoHeight, number(7, PresetNumber::Height)},
         {Txt_OutputVideoBitrate, video ? number(8, PresetNumber::Bitrate) : std::nullopt},
     };
-    std::vector<std::pair<const QObject*, QString>> problems;
+    std::vector<std::pair<const QWidget*, QString>> problems;
     for (const auto& [control, problem] : checks) {
         if (problem) {
             problems.emplace_back(control, *problem);

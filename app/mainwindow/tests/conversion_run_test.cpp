@@ -1165,6 +1165,8 @@ class PresetValuesRunTest : public ConversionRunTest {
             {"MP4 - Cents", "mp4.xml", kMpeg4, "2997/100", "mp4", "320", "240", "500", "32:18"},
             {"MP4 - Fixed", "mp4.xml", kMpeg4, "#12.0 fps", "mp4", "320", "240", "500", "#4/3"},
             {"MP4 - Drift", "mp4.xml", kMpeg4, "30000/1001", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Stuck", "mp4.xml", "H.264", "#fast fps", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Jammed", "mp4.xml", "H.264", "fast fps", "mp4", "320", "240", "#12k3", "4:3"},
         });
         // H.264 is mp4.xml's first codec: its bitrate bound raised, a rate with an option added
         // and a rate written as a fraction.
@@ -1389,6 +1391,42 @@ TEST_F(PresetValuesRunTest, APresetValueThePanelCannotTakeIsToldAndHeldUntilItIs
         dialogsShown.clear();
         barTexts.clear();
     }
+}
+
+// A fixed value cannot be set in the panel: the message offers only another preset, also when
+// another value held could be set.
+TEST_F(PresetValuesRunTest, AFixedPresetValueThePanelCannotTakeOffersOnlyAnotherPreset) {
+    chooseFormat(kFormatMp4);
+    const QString fastRate =
+        "The frame rate \"fast fps\" is not a number of frames per second from 0.1 to 100 such as "
+        "25, 29.97 or 30000/1001.";
+    const QString typoBitrate =
+        "The video bitrate \"12k3\" is not a number of kbit/s such as 1200.";
+    const struct {
+        const char* preset;
+        QStringList problems;
+        QWidget* fixedControl;
+    } cases[] = {
+        {"MP4 - Stuck", {fastRate}, form->Combo_OutputFile[2]},
+        {"MP4 - Jammed", {fastRate, typoBitrate}, form->Txt_OutputVideoBitrate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        const QString message = "The preset \"" + QString(c.preset) +
+                                "\" cannot be used as it is:\r\n" + c.problems.join("\r\n") +
+                                "\r\nChoose another preset.";
+        choosePreset(c.preset);
+        EXPECT_FALSE(c.fixedControl->isEnabled());
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text.toStdString(), message.toStdString());
+        recorder.messages.clear();
+        convert();
+        expectRefused(message);
+    }
+    choosePreset("MP4 - Bare");
+    convert();
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(Probe(mainwindow::LastOutputFile).frames, kFrames);
 }
 
 // Numbers beyond 16 bits reach the encoder whole; numbers outside the format's bounds are
