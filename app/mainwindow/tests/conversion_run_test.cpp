@@ -1326,6 +1326,85 @@ TEST_F(PresetValuesRunTest, APresetRateOrAspectInAnotherFormSelectsTheItemOfThat
     }
 }
 
+// Every aspect ratio that a run takes is written: a frame of W x H pixels carries 1:H to W:1
+// (a pixel shape beyond, squeezing the frame below one pixel, is dropped by the codec library
+// and by players), and MPEG-4 and H.263 video pixel shapes from 1:255 to 255:1, the nearest of
+// 8-bit terms. A ratio beyond is refused before any frame, naming the ratio and the size.
+TEST_F(PresetValuesRunTest, EveryAspectRatioARunTakesIsWrittenAtItsFrameSize) {
+    struct Format {
+        int index;
+        const char* preset;  // a shipped preset of the format, changed to the row's codec and size
+    };
+    const Format mp4{kFormatMp4, "MP4 - H.264 320 x 240"};
+    const Format mov{3, "MOV - H.264 640 x 480"};
+    const Format wmv{4, "WMV - 320 x 240"};
+    const Format flv{2, "FLV - H.264 640 x 480"};
+    const Format avi{kFormatAvi, "AVI - Xvid 320 x 240"};
+    const Format threeGp{6, "3GP - H.263 352 x 288"};
+    const QString small = "160 x 120: a ratio there lies between 1:120 and 160:1.";
+    const struct {
+        Format format;
+        const char* codec;
+        const char* size;
+        const char* aspect;
+        const char* probed;  // nullptr: refused, with this message's end
+        QString refusal;
+    } cases[] = {
+        {mp4, "H.264", "160 x 120", "160:1", "160:1", {}},
+        {mp4, "H.264", "160 x 120", "1:120", "1:120", {}},
+        {mp4, "H.264", "160 x 120", "161:1", nullptr, small},
+        {mp4, "H.264", "160 x 120", "1:128", nullptr, small},
+        {mp4, "H.264", "320 x 240", "1:255", nullptr,
+         "320 x 240: a ratio there lies between 1:240 and 255:1."},
+        {mov, "Sorenson Video 1", "160 x 120", "1:120", "1:120", {}},
+        {mov, "Sorenson Video 1", "160 x 120", "200:1", nullptr, small},
+        {wmv, "Windows Media Video V8", "160 x 120", "160:1", "160:1", {}},
+        {wmv, "Windows Media Video V8", "160 x 120", "1:121", nullptr, small},
+        {flv, "H.264", "160 x 120", "255:1", nullptr, small},
+        // Pixel shapes 765:4 and 3:764, written as 191:1 and 1:255.
+        {avi, kMpeg4, "320 x 240", "255:1", "764:3", {}},
+        {avi, kMpeg4, "320 x 240", "1:191", "4:765", {}},
+        {avi, kMpeg4, "320 x 240", "1:192", nullptr,
+         "320 x 240 in \"MPEG4 (DivX/Xvid compatible)\" video: a ratio there lies between 1:191 "
+         "and 255:1."},
+        // Pixel shape 9:2288, written as 1:254.
+        {threeGp, "H.263", "352 x 288", "1:208", "11:2286", {}},
+        {threeGp, "H.263", "352 x 288", "1:209", nullptr,
+         "352 x 288 in \"H.263\" video: a ratio there lies between 1:208 and 255:1."},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " " + c.size + " " + c.aspect);
+        chooseFormat(c.format.index);
+        choosePreset(c.format.preset);
+        chooseItem(form->Combo_OutputFile[0], c.codec);
+        chooseItem(form->Combo_OutputFile[1], c.size);
+        typeAspect(c.aspect);
+        const QString folder = work.path() + "/aspect" + QString::number(++run) + '/';
+        form->Txt_OutputPath->setText(folder);
+        convert();
+        if (c.probed == nullptr) {
+            ASSERT_EQ(recorder.messages.size(), 1u);
+            EXPECT_EQ(recorder.messages[0].text.toStdString(),
+                      ("The aspect ratio \"" + QString(c.aspect) +
+                       "\" cannot be written at the frame size " + c.refusal)
+                          .toStdString());
+            EXPECT_TRUE(barTexts.isEmpty());
+            EXPECT_FALSE(QDir(folder).exists());
+            EXPECT_TRUE(tempBitmaps().isEmpty());
+        } else {
+            for (const auto& m : recorder.messages) {
+                ADD_FAILURE() << m.text.toStdString();
+            }
+            const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+            EXPECT_EQ(facts.aspect.toStdString(), c.probed);
+            EXPECT_EQ(QString("%1 x %2").arg(facts.width).arg(facts.height).toStdString(), c.size);
+        }
+        recorder.messages.clear();
+        barTexts.clear();
+    }
+}
+
 // A preset number of any length outside its codec's bounds loads as the nearer bound.
 TEST_F(PresetValuesRunTest, PresetNumbersOfAnyLengthLoadAsTheNearerBound) {
     chooseFormat(kFormatMp4);
