@@ -1,11 +1,14 @@
 #include "mainwindow/HeldPresetValues.hpp"
 
 #include <QStringList>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace mainwindow {
 
 void HeldPresetValues::holdFor(const QString& presetName,
-                               std::vector<std::pair<const QObject*, QString>> problems) {
+                               std::vector<std::pair<const QWidget*, QString>> problems) {
     presetName_ = presetName;
     problems_ = std::move(problems);
 }
@@ -23,7 +26,11 @@ QString HeldPresetValues::message() const {
     for (const auto& problem : problems_) {
         lines << problem.second;
     }
-    lines << QStringLiteral("Set that option in the panel or choose another preset.");
+    const bool fixed = std::any_of(problems_.begin(), problems_.end(), [](const auto& problem) {
+        return problem.first->testAttribute(Qt::WA_Disabled);
+    });
+    lines << (fixed ? QStringLiteral("Choose another preset.")
+                    : QStringLiteral("Set that option in the panel or choose another preset."));
     return lines.join(QLatin1String("\r\n"));
 }
 

@@ -235,9 +235,14 @@ void frmMain::Cmd_OutputPreset_Click() {
         setNumber(8, UpDown_OutputVideoBitrate, Txt_OutputVideoBitrate);
         // The codec's bounds have changed: the box keeps no value above the new Max.
         BoundNumberBox(Txt_OutputVideoBitrate, UpDown_OutputVideoBitrate);
-        pipeline::SetComboText(cell(4), Combo_OutputFile[2]);
+        // A rate or an aspect ratio in another form selects the item of the same value.
+        pipeline::SetComboText(
+            pipeline::ItemOfSameValue(cell(4), Combo_OutputFile[2], pipeline::FrameRateFraction),
+            Combo_OutputFile[2]);
         pipeline::SetComboText(cell(5), Combo_OutputFile[3]);
-        pipeline::SetComboText(cell(13), Combo_OutputFile[9]);
+        pipeline::SetComboText(
+            pipeline::ItemOfSameValue(cell(13), Combo_OutputFile[9], pipeline::AspectRatioFraction),
+            Combo_OutputFile[9]);
         pipeline::SetComboText(cell(9), Combo_OutputFile[4]);
         pipeline::SetComboText(cell(10), Combo_OutputFile[5]);
         pipeline::SetComboText(cell(12), Combo_OutputFile[7]);
@@ -261,7 +266,7 @@ void frmMain::HoldUntakenPresetValues(const QTreeWidgetItem& preset) {
     };
     const int format = Cmb_OutputFormat->currentIndex();
     const bool video = format >= 0 && format < kVideoFormatCount;
-    const std::pair<const QObject*, std::optional<QString>> checks[] = {
+    const std::pair<const QWidget*, std::optional<QString>> checks[] = {
         {Combo_OutputFile[2],
          video ? choice(4, Combo_OutputFile[2], pipeline::FrameRateProblem) : std::nullopt},
         {Combo_OutputFile[3],
@@ -270,7 +275,7 @@ void frmMain::HoldUntakenPresetValues(const QTreeWidgetItem& preset) {
         {UpDown_OutputVideoHeight, number(7, PresetNumber::Height)},
         {Txt_OutputVideoBitrate, video ? number(8, PresetNumber::Bitrate) : std::nullopt},
     };
-    std::vector<std::pair<const QObject*, QString>> problems;
+    std::vector<std::pair<const QWidget*, QString>> problems;
     for (const auto& [control, problem] : checks) {
         if (problem) {
             problems.emplace_back(control, *problem);

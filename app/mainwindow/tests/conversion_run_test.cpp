@@ -1240,6 +1240,14 @@ class PresetValuesRunTest : public ConversionRunTest {
             {"MP4 - Blur", "mp4.xml", "H.264", "100000 fps", "mp4", "320", "240", "500", "4:3"},
             {"MP4 - Still", "mp4.xml", "H.264", "0.001 fps", "mp4", "320", "240", "500", "4:3"},
             {"MP4 - Slash", "mp4.xml", "H.264", "25 fps", "m/ov", "320", "240", "500", "4:3"},
+            // mp4.xml's MPEG-4 row offers 10 fps to 30 fps, 29.97 fps among them.
+            {"MP4 - Bare", "mp4.xml", kMpeg4, "25", "mp4", "320", "240", "500", "16/9"},
+            {"MP4 - Blanks", "mp4.xml", kMpeg4, " 25 fps ", "mp4", "320", "240", "500", " 4 : 3 "},
+            {"MP4 - Cents", "mp4.xml", kMpeg4, "2997/100", "mp4", "320", "240", "500", "32:18"},
+            {"MP4 - Fixed", "mp4.xml", kMpeg4, "#12.0 fps", "mp4", "320", "240", "500", "#4/3"},
+            {"MP4 - Drift", "mp4.xml", kMpeg4, "30000/1001", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Stuck", "mp4.xml", "H.264", "#fast fps", "mp4", "320", "240", "500", "4:3"},
+            {"MP4 - Jammed", "mp4.xml", "H.264", "fast fps", "mp4", "320", "240", "#12k3", "4:3"},
         });
         // H.264 is mp4.xml's first codec: its bitrate bound raised, a rate with an option added
         // and a rate written as a fraction.
@@ -1280,6 +1288,7 @@ class PresetValuesRunTest : public ConversionRunTest {
     }
 
     static constexpr int kFrames = 20;
+    static constexpr const char* kMpeg4 = "MPEG4 (DivX/Xvid compatible)";
 };
 
 // Text typed after a ratio would become options of its own: the run is refused before its
@@ -1363,6 +1372,120 @@ TEST_F(PresetValuesRunTest, APresetRateWrittenAsAFractionConverts) {
     EXPECT_EQ(facts.frames, kFrames);
 }
 
+// A preset rate or aspect ratio written in another form than the list's item of the same value
+// selects that item, as the encoder reads both the same; a rate that no item has selects the
+// list's last item: 30000/1001 is not 29.97 fps, which the encoder writes as 2997/100.
+TEST_F(PresetValuesRunTest, APresetRateOrAspectInAnotherFormSelectsTheItemOfThatValue) {
+    chooseFormat(kFormatMp4);
+    const struct {
+        const char* preset;
+        const char* rate;
+        const char* aspect;
+        const char* probedRate;
+    } cases[] = {
+        {"MP4 - Bare", "25 fps", "16:9", "25/1"},         {"MP4 - Blanks", "25 fps", "4:3", "25/1"},
+        {"MP4 - Cents", "29.97 fps", "16:9", "2997/100"}, {"MP4 - Fixed", "12 fps", "4:3", "12/1"},
+        {"MP4 - Drift", "30 fps", "4:3", "30/1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        choosePreset(c.preset);
+        EXPECT_EQ(form->Combo_OutputFile[2]->currentText().toStdString(), c.rate);
+        EXPECT_EQ(form->Combo_OutputFile[9]->currentText().toStdString(), c.aspect);
+        const bool fixed = QString(c.preset) == "MP4 - Fixed";
+        EXPECT_EQ(form->Combo_OutputFile[2]->isEnabled(), !fixed);
+        EXPECT_EQ(form->Combo_OutputFile[9]->isEnabled(), !fixed);
+        convert();
+        for (const auto& m : recorder.messages) {
+            ADD_FAILURE() << m.text.toStdString();
+        }
+        recorder.messages.clear();
+        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        EXPECT_EQ(facts.rate.toStdString(), c.probedRate);
+        EXPECT_EQ(facts.aspect.toStdString(), c.aspect);
+        EXPECT_EQ(facts.frames, kFrames);
+    }
+}
+
+// Every aspect ratio that a run takes is written: a frame of W x H pixels carries 1:H to W:1
+// (a pixel shape beyond, squeezing the frame below one pixel, is dropped by the codec library
+// and by players), and MPEG-4 and H.263 video pixel shapes from 1:255 to 255:1, the nearest of
+// 8-bit terms. A ratio beyond is refused before any frame, naming the ratio and the size.
+TEST_F(PresetValuesRunTest, EveryAspectRatioARunTakesIsWrittenAtItsFrameSize) {
+    struct Format {
+        int index;
+        const char* preset;  // a shipped preset of the format, changed to the row's codec and size
+    };
+    const Format mp4{kFormatMp4, "MP4 - H.264 320 x 240"};
+    const Format mov{3, "MOV - H.264 640 x 480"};
+    const Format wmv{4, "WMV - 320 x 240"};
+    const Format flv{2, "FLV - H.264 640 x 480"};
+    const Format avi{kFormatAvi, "AVI - Xvid 320 x 240"};
+    const Format threeGp{6, "3GP - H.263 352 x 288"};
+    const QString small = "160 x 120: a ratio there lies between 1:120 and 160:1.";
+    const struct {
+        Format format;
+        const char* codec;
+        const char* size;
+        const char* aspect;
+        const char* probed;  // nullptr: refused, with this message's end
+        QString refusal;
+    } cases[] = {
+        {mp4, "H.264", "160 x 120", "160:1", "160:1", {}},
+        {mp4, "H.264", "160 x 120", "1:120", "1:120", {}},
+        {mp4, "H.264", "160 x 120", "161:1", nullptr, small},
+        {mp4, "H.264", "160 x 120", "1:128", nullptr, small},
+        {mp4, "H.264", "320 x 240", "1:255", nullptr,
+         "320 x 240: a ratio there lies between 1:240 and 255:1."},
+        {mov, "Sorenson Video 1", "160 x 120", "1:120", "1:120", {}},
+        {mov, "Sorenson Video 1", "160 x 120", "200:1", nullptr, small},
+        {wmv, "Windows Media Video V8", "160 x 120", "160:1", "160:1", {}},
+        {wmv, "Windows Media Video V8", "160 x 120", "1:121", nullptr, small},
+        {flv, "H.264", "160 x 120", "255:1", nullptr, small},
+        // Pixel shapes 765:4 and 3:764, written as 191:1 and 1:255.
+        {avi, kMpeg4, "320 x 240", "255:1", "764:3", {}},
+        {avi, kMpeg4, "320 x 240", "1:191", "4:765", {}},
+        {avi, kMpeg4, "320 x 240", "1:192", nullptr,
+         "320 x 240 in \"MPEG4 (DivX/Xvid compatible)\" video: a ratio there lies between 1:191 "
+         "and 255:1."},
+        // Pixel shape 9:2288, written as 1:254.
+        {threeGp, "H.263", "352 x 288", "1:208", "11:2286", {}},
+        {threeGp, "H.263", "352 x 288", "1:209", nullptr,
+         "352 x 288 in \"H.263\" video: a ratio there lies between 1:208 and 255:1."},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " " + c.size + " " + c.aspect);
+        chooseFormat(c.format.index);
+        choosePreset(c.format.preset);
+        chooseItem(form->Combo_OutputFile[0], c.codec);
+        chooseItem(form->Combo_OutputFile[1], c.size);
+        typeAspect(c.aspect);
+        const QString folder = work.path() + "/aspect" + QString::number(++run) + '/';
+        form->Txt_OutputPath->setText(folder);
+        convert();
+        if (c.probed == nullptr) {
+            ASSERT_EQ(recorder.messages.size(), 1u);
+            EXPECT_EQ(recorder.messages[0].text.toStdString(),
+                      ("The aspect ratio \"" + QString(c.aspect) +
+                       "\" cannot be written at the frame size " + c.refusal)
+                          .toStdString());
+            EXPECT_TRUE(barTexts.isEmpty());
+            EXPECT_FALSE(QDir(folder).exists());
+            EXPECT_TRUE(tempBitmaps().isEmpty());
+        } else {
+            for (const auto& m : recorder.messages) {
+                ADD_FAILURE() << m.text.toStdString();
+            }
+            const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+            EXPECT_EQ(facts.aspect.toStdString(), c.probed);
+            EXPECT_EQ(QString("%1 x %2").arg(facts.width).arg(facts.height).toStdString(), c.size);
+        }
+        recorder.messages.clear();
+        barTexts.clear();
+    }
+}
+
 // A preset number of any length outside its codec's bounds loads as the nearer bound.
 TEST_F(PresetValuesRunTest, PresetNumbersOfAnyLengthLoadAsTheNearerBound) {
     chooseFormat(kFormatMp4);
@@ -1428,6 +1551,42 @@ TEST_F(PresetValuesRunTest, APresetValueThePanelCannotTakeIsToldAndHeldUntilItIs
         dialogsShown.clear();
         barTexts.clear();
     }
+}
+
+// A fixed value cannot be set in the panel: the message offers only another preset, also when
+// another value held could be set.
+TEST_F(PresetValuesRunTest, AFixedPresetValueThePanelCannotTakeOffersOnlyAnotherPreset) {
+    chooseFormat(kFormatMp4);
+    const QString fastRate =
+        "The frame rate \"fast fps\" is not a number of frames per second from 0.1 to 100 such as "
+        "25, 29.97 or 30000/1001.";
+    const QString typoBitrate =
+        "The video bitrate \"12k3\" is not a number of kbit/s such as 1200.";
+    const struct {
+        const char* preset;
+        QStringList problems;
+        QWidget* fixedControl;
+    } cases[] = {
+        {"MP4 - Stuck", {fastRate}, form->Combo_OutputFile[2]},
+        {"MP4 - Jammed", {fastRate, typoBitrate}, form->Txt_OutputVideoBitrate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        const QString message = "The preset \"" + QString(c.preset) +
+                                "\" cannot be used as it is:\r\n" + c.problems.join("\r\n") +
+                                "\r\nChoose another preset.";
+        choosePreset(c.preset);
+        EXPECT_FALSE(c.fixedControl->isEnabled());
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text.toStdString(), message.toStdString());
+        recorder.messages.clear();
+        convert();
+        expectRefused(message);
+    }
+    choosePreset("MP4 - Bare");
+    convert();
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(Probe(mainwindow::LastOutputFile).frames, kFrames);
 }
 
 // Numbers beyond 16 bits reach the encoder whole; numbers outside the format's bounds are

@@ -149,6 +149,21 @@ void SetComboText(const QString& value, QComboBox* combo) {
     }
 }
 
+QString ItemOfSameValue(const QString& value, const QComboBox* combo,
+                        std::optional<Fraction> (*valueOf)(const QString&)) {
+    const QString shown = QString(value).remove(u'#');
+    const std::optional<Fraction> fraction = valueOf(shown);
+    if (combo == nullptr || !fraction || combo->findText(shown, Qt::MatchExactly) >= 0) {
+        return value;
+    }
+    for (int i = 0; i < combo->count(); ++i) {
+        if (valueOf(combo->itemText(i)) == fraction) {
+            return (value.contains(u'#') ? QStringLiteral("#") : QString()) + combo->itemText(i);
+        }
+    }
+    return value;
+}
+
 void SetSpinValue(const QString& value, shell::UpDown* upDown, QLineEdit* box) {
     const bool locked = value.contains(u'#');
     if (upDown != nullptr) {

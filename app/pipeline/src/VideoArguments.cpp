@@ -8,6 +8,7 @@
 #include "pipeline/FixedRateCodecs.hpp"
 #include "pipeline/RunTimeError.hpp"
 #include "pipeline/VideoOptionForms.hpp"
+#include "pipeline/WritableAspects.hpp"
 #include "shell/NumberInput.hpp"
 
 namespace pipeline {
@@ -69,20 +70,23 @@ FrameSize OutputSize(const VideoOptionValues& values) {
     return {values.gifWidth, values.gifHeight};
 }
 
-// The aspect piece: "Original" keeps square pixels ("8"), "Smart Fit" is the frame's own
-// ratio, a typed ratio goes in without the blanks around it and its sign, and no text gives
-// no aspect.
-QString AspectPiece(const QString& aspectText, FrameSize size) {
-    QString aspect = AspectRatioValue(aspectText);
-    if (aspect.isEmpty()) {
-        return {};
-    }
+// The aspect the encoder is given: "Original" keeps square pixels ("8"), "Smart Fit" is the
+// frame's own ratio, a typed ratio goes in without the blanks around it and its sign, and no
+// text gives none (empty).
+QString AspectValue(const QString& aspectText, FrameSize size) {
+    const QString aspect = AspectRatioValue(aspectText);
     if (aspect == QStringLiteral("Original")) {
-        aspect = QStringLiteral("8");
-    } else if (aspect == QStringLiteral("Smart Fit")) {
-        aspect = AspectRatioText(size.width, size.height);
+        return QStringLiteral("8");
     }
-    return QStringLiteral(" -aspect ") + aspect;
+    if (aspect == QStringLiteral("Smart Fit")) {
+        return AspectRatioText(size.width, size.height);
+    }
+    return aspect;
+}
+
+QString AspectPiece(const QString& aspectText, FrameSize size) {
+    const QString aspect = AspectValue(aspectText, size);
+    return aspect.isEmpty() ? QString() : QStringLiteral(" -aspect ") + aspect;
 }
 
 // The first problem of the values that go into the output option string.
@@ -138,6 +142,11 @@ std::optional<QString> VideoOptionsProblem(const VideoOptionValues& values) {
         return problem;
     }
     const FrameSize size = OutputSize(values);
+    if (std::optional<QString> problem =
+            AspectRatioSizeProblem(values.codecName, values.aspectText,
+                                   AspectValue(values.aspectText, size), size.width, size.height)) {
+        return problem;
+    }
     return FixedRatePairProblem(values.codecName, size.width, size.height, values.frameRateText);
 }
 

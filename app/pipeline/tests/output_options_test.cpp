@@ -80,6 +80,41 @@ TEST(SetComboText, LockRuleAndFallback) {
     EXPECT_EQ(aspect->currentText(), QStringLiteral("16:9"));
 }
 
+// A preset's rate or aspect ratio in another form is the item of the same value, lock mark
+// kept; a value that no item has, or that an item shows as it stands, stays as it is.
+TEST(ItemOfSameValue, AnotherFormOfAnItemsValueIsThatItem) {
+    OutputPanel panel;
+    QComboBox* rates = panel.combo(2);
+    FillComboFromList("15 fps;25 fps;29.97 fps;30 fps;", rates);
+    const std::pair<const char*, const char*> rateCases[] = {
+        {"25", "25 fps"},
+        {" 25 fps ", "25 fps"},
+        {"25fps", "25 fps"},
+        {"50/2", "25 fps"},
+        {"25:1", "25 fps"},
+        {"25.0", "25 fps"},
+        {"#25", "#25 fps"},
+        {"2997/100", "29.97 fps"},
+        {"29.970", "29.97 fps"},
+        {"30000/1001", "30000/1001"},  // 29.97 fps is 2997/100 frames per second
+        {"25 fps", "25 fps"},
+        {"24", "24"},
+        {"fast fps", "fast fps"},
+        {"", ""},
+    };
+    for (const auto& [value, item] : rateCases) {
+        EXPECT_EQ(ItemOfSameValue(value, rates, FrameRateFraction), item) << value;
+    }
+    QComboBox* aspects = panel.combo(9);
+    const std::pair<const char*, const char*> aspectCases[] = {
+        {"16/9", "16:9"}, {" 16 : 9 ", "16:9"}, {"32:18", "16:9"},    {"1.7778", "16:9"},
+        {"#4/3", "#4:3"}, {"1.78", "1.78"},     {"2.35:1", "2.35:1"}, {"Original", "Original"},
+    };
+    for (const auto& [value, item] : aspectCases) {
+        EXPECT_EQ(ItemOfSameValue(value, aspects, AspectRatioFraction), item) << value;
+    }
+}
+
 TEST(SetSpinValue, LockRule) {
     OutputPanel panel;
     const OutputControls c = panel.controls();

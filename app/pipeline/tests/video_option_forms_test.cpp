@@ -143,4 +143,46 @@ TEST(VideoOptionForms, ValuesAsTheEncoderTakesThem) {
     EXPECT_EQ(FrameRateNumber("fast fps"), std::nullopt);
 }
 
+// Rates and aspect ratios as the fractions the encoder keeps: whole terms as they stand,
+// any other form by its value, each brought to the nearest fraction of 16-bit (rate) or 8-bit
+// (aspect) terms.
+TEST(VideoOptionForms, FractionsAsTheEncoderKeepsThem) {
+    using Reader = std::optional<Fraction> (*)(const QString&);
+    const Reader rate = FrameRateFraction;
+    const Reader aspect = AspectRatioFraction;
+    const struct {
+        Reader read;
+        const char* text;
+        Fraction fraction;
+    } cases[] = {
+        {rate, "25 fps", {25, 1}},
+        {rate, " 50 / 2 fps", {25, 1}},
+        {rate, "25.0", {25, 1}},
+        {rate, "29.97 fps", {2997, 100}},
+        {rate, "23.976", {2997, 125}},
+        {rate, "30000/1001", {30000, 1001}},
+        {rate, "60000000:2002000", {30000, 1001}},
+        // Within 1e-14 of 30000/1001, nearer than any other fraction of 16-bit terms.
+        {rate, "29.97002997002997", {30000, 1001}},
+        {rate, "100000/3", {33333, 1}},  // 33333.33: no nearer fraction of 16-bit terms
+        {rate, ".5", {1, 2}},
+        {aspect, "16:9", {16, 9}},
+        {aspect, "32/18", {16, 9}},
+        {aspect, " 16 : 9 ", {16, 9}},
+        {aspect, "1.78", {89, 50}},
+        // 1.7778 lies 0.00002 from 16/9; the next fraction of 8-bit terms, 249/140, 0.0008.
+        {aspect, "1.7778", {16, 9}},
+        {aspect, "1.85:1", {37, 20}},
+        {aspect, "510:2", {255, 1}},
+        {aspect, "1000:3", {255, 1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.read(c.text), c.fraction) << c.text;
+    }
+    for (const char* text : {"Original", "Smart Fit", "", "0:4", "4:0", "fast", "4:3 -r 1"}) {
+        EXPECT_EQ(AspectRatioFraction(text), std::nullopt) << text;
+        EXPECT_EQ(FrameRateFraction(text), std::nullopt) << text;
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "output_sink.hpp"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -230,6 +231,35 @@ Rational SampleAspect(const std::optional<AspectSetting>& aspect, FrameSize size
     return {num, den};
 }
 
+// An aspect that the video would not carry is refused rather than lost: readers ignore a pixel
+// shape that would squeeze the frame to less than one pixel (the codec library drops it when it
+// opens), and MPEG-4 part 2 and H.263 keep a pixel shape from 1:255 to 255:1 only.
+std::string AspectProblem(const std::optional<AspectSetting>& aspect, Rational pixelShape,
+                          FrameSize size, const AVCodec* codec) {
+    if (!aspect || aspect->squarePixels) {
+        return {};
+    }
+    const std::string cannot = "The aspect ratio " + std::to_string(aspect->displayRatio.num) +
+                               ":" + std::to_string(aspect->displayRatio.den) +
+                               " cannot be written at the frame size " +
+                               std::to_string(size.width) + "x" + std::to_string(size.height);
+    if (av_image_check_sar(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
+                           AVRational{pixelShape.num, pixelShape.den}) < 0) {
+        return cannot +
+               ": the frame shown at that ratio would be less than one pixel wide or high.";
+    }
+    const bool eightBitShape = codec->id == AV_CODEC_ID_MPEG4 || codec->id == AV_CODEC_ID_H263 ||
+                               codec->id == AV_CODEC_ID_H263P;
+    constexpr std::int64_t kMaxShapeTerm = 255;
+    const std::int64_t wide = pixelShape.num;
+    const std::int64_t high = pixelShape.den;
+    if (eightBitShape && (wide > kMaxShapeTerm * high || high > kMaxShapeTerm * wide)) {
+        return cannot + " by " + Quoted(codec->name) +
+               ": it keeps the shape of a pixel from 1:255 to 255:1 only.";
+    }
+    return {};
+}
+
 // The tag when the container knows it for this codec; 0 (the container's own) otherwise.
 std::uint32_t CompatibleTag(const std::string& tag, const AVCodec* codec,
                             const AVOutputFormat* muxer) {
@@ -321,6 +351,11 @@ Result<EncodePlan> ResolvePlan(const InputSource& input, const std::filesystem::
     }
     plan.size = size.value();
     plan.sampleAspect = SampleAspect(options.aspect, plan.size);
+    if (const std::string problem =
+            AspectProblem(options.aspect, plan.sampleAspect, plan.size, resolved.codec);
+        !problem.empty()) {
+        return Result<EncodePlan>::Fail(problem);
+    }
     plan.frameRate = FitRate(options.frameRate.value_or(input.frameRate), resolved.codec, dv);
     plan.videoBitrate = options.videoBitrate.value_or(0);
     plan.codecTag = CompatibleTag(options.codecTag, resolved.codec, resolved.muxer);

@@ -282,6 +282,12 @@ TEST_F(EncoderJob, BadOutputIsRefusedBeforeAnythingIsWritten) {
         {outputFolder / "a.mp4", " -an  -aspect 8 -vcodec h263p -s 64x48 ", "MP4"},
         {outputFolder / "a.avi", " -an  -aspect 8 -vcodec h263p -s 2x2 ", "too small"},
         {outputFolder / "a.avi", " -an  -aspect 8 -vcodec mpeg1video -s 4096x16 ", "too large"},
+        // Aspects the video would not carry: pixels 150 wide at 120 high, 1/256 in MPEG-4
+        // (the frame as encoded, 160x120 and 320x240).
+        {outputFolder / "a.mp4", " -an  -aspect 200:1 -vcodec libx264 -s 161x121 ",
+         "200:1 cannot be written at the frame size 160x120: the frame"},
+        {outputFolder / "a.mp4", " -an  -aspect 1:192 -vcodec mpeg4 -s 320x240 ",
+         "1:192 cannot be written at the frame size 320x240 by \"mpeg4\""},
         // Rates without a fraction of 16-bit terms, which MP4 and MOV took at setup and then
         // failed on at the first write.
         {outputFolder / "a.mp4", " -an  -aspect 8 -s 64x48 -r 0.0000001 ",

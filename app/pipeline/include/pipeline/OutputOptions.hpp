@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "pipeline/OutputControls.hpp"
+#include "pipeline/VideoOptionForms.hpp"
 
 class QComboBox;
 class QLineEdit;
@@ -23,6 +24,12 @@ void FillComboFromList(const QString& list, QComboBox* combo);
 // Sets the combo's text by the lock rule; a text left empty (a value a drop-down list does
 // not hold, or an empty value) selects the last item.
 void SetComboText(const QString& value, QComboBox* combo);
+
+// A preset value given in another form than the combo's item of the same value, "25" for
+// "25 fps" say, as that item, with the value's lock mark; `valueOf` reads both as the encoder
+// will. A value that an item shows as it stands, or that no item has, is returned unchanged.
+QString ItemOfSameValue(const QString& value, const QComboBox* combo,
+                        std::optional<Fraction> (*valueOf)(const QString&));
 
 // Sets the up-down's value by the lock rule and enables or disables it and its box; a value
 // that is not a number leaves the value as it was.

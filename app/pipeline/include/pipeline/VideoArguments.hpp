@@ -36,7 +36,8 @@ VideoArguments BuildVideoArguments(const VideoOptionValues& values);
 QString FrameRateInputOptions(const QString& frameRateText);
 
 // The message that names the first value of a run's options that does not fit its form, the
-// frame rate included, or else a size and rate that the codec does not write together
+// frame rate included, or else an aspect ratio that the codec cannot write at the frame size
+// (WritableAspects.hpp) or a size and rate that the codec does not write together
 // (FixedRateCodecs.hpp); nothing when every value fits.
 std::optional<QString> VideoOptionsProblem(const VideoOptionValues& values);
 

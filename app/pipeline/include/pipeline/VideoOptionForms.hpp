@@ -46,6 +46,24 @@ QString FrameRateValue(const QString& text);
 // The frame rate combo's text in frames per second; nothing when it is not a ratio.
 std::optional<double> FrameRateNumber(const QString& text);
 
+// A ratio in lowest terms.
+struct Fraction {
+    int64_t numerator = 0;
+    int64_t denominator = 1;
+    friend bool operator==(const Fraction&, const Fraction&) = default;
+};
+
+// The frame rate combo's text as the fraction of frames per second the encoder encodes at: two
+// whole numbers around the sign as they stand, any other ratio by its value, brought to the
+// nearest fraction of terms up to 65535 ("25 fps" and "50/2" are 25/1, "29.97" is 2997/100,
+// "30000/1001" stays). Nothing when the text is not a ratio.
+std::optional<Fraction> FrameRateFraction(const QString& text);
+
+// The aspect ratio combo's text as the fraction the encoder writes, read as a frame rate is but
+// with terms up to 255 ("16/9", " 16 : 9 " and "32:18" are 16/9, "1.78" is 89/50). Nothing for
+// the list's words and for a text that is not a ratio.
+std::optional<Fraction> AspectRatioFraction(const QString& text);
+
 // The file type combo's text, the video's extension: letters and digits ("mp4", "3gp").
 std::optional<QString> FileTypeProblem(const QString& text);
 
