@@ -358,18 +358,14 @@ void frmMain::Combo_OutputFile_Click(int index) {
             // item on the way must not overwrite them.
             const QString size = Combo_OutputFile[1]->currentText().trimmed();
             if (size == QLatin1String("Original")) {
-                UpDown_OutputVideoWidth->setValue(pipeline::Gif().GifWidth);
-                UpDown_OutputVideoHeight->setValue(pipeline::Gif().GifHeight);
+                SetOutputFrameSize(pipeline::Gif().GifWidth, pipeline::Gif().GifHeight);
             } else if (!size.isEmpty() && size != QLatin1String("Custom")) {
                 const QStringList parts = size.split(u'x', Qt::KeepEmptyParts, Qt::CaseInsensitive);
                 if (parts.size() < 2) {
                     throw pipeline::RunTimeError(pipeline::kErrorSubscript,
                                                  QStringLiteral("Subscript out of range"));
                 }
-                const int16_t width = ToSize(parts[0]);
-                const int16_t height = ToSize(parts[1]);
-                UpDown_OutputVideoWidth->setValue(width);
-                UpDown_OutputVideoHeight->setValue(height);
+                SetOutputFrameSize(ToSize(parts[0]), ToSize(parts[1]));
             }
             FollowFixedFrameRate();
         } else if (index == 4) {
@@ -499,6 +495,19 @@ void frmMain::Txt_OutputVideoWidth_LostFocus() {
 void frmMain::Txt_OutputVideoHeight_LostFocus() {
     NumberBoxLostFocus(Txt_OutputVideoHeight, UpDown_OutputVideoHeight);
     UpDown_OutputVideoHeight_Change();
+}
+
+// Both numbers first, then the size list follows them once: a list without "Custom" that
+// followed the new width beside the old height would fall back to its first item, whose own
+// size would then overwrite the one chosen.
+void frmMain::SetOutputFrameSize(int32_t width, int32_t height) {
+    {
+        const QSignalBlocker quietWidth(UpDown_OutputVideoWidth);
+        const QSignalBlocker quietHeight(UpDown_OutputVideoHeight);
+        UpDown_OutputVideoWidth->setValue(width);
+        UpDown_OutputVideoHeight->setValue(height);
+    }
+    UpDown_OutputVideoWidth_Change();
 }
 
 void frmMain::UpDown_OutputVideoWidth_Change() {

@@ -26,6 +26,7 @@ using mainwindow_testing::WindowAtWorkTest;
 
 constexpr int kFormatMov = 3;
 constexpr int kFormatMp4 = 5;
+constexpr int kFormat3gp = 6;
 constexpr int kFormatPng = 9;
 constexpr int kFpsColumn = 4;
 constexpr int kBitrateColumn = 8;
@@ -217,6 +218,23 @@ TEST_F(OutputPanelTest, TheFrameSizeListSetsWidthAndHeight) {
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].style, 16);
     EXPECT_EQ(custom->text(6), widthCell);
+}
+
+// H.263's list has no "Custom": a size picked from it is taken whole, the list never falling
+// back to its first item between the new width and the new height.
+TEST_F(OutputPanelTest, ASizeListWithoutCustomSetsTheSizePickedFromIt) {
+    open(TestGif("chi.gif"));
+    chooseFormat(kFormat3gp);
+    choosePreset("3GP - H.263 176 x 144");
+    ASSERT_EQ(form->Combo_OutputFile[1]->currentText(), "176 x 144");
+    for (const char* item : {"352 x 288", "128 x 96", "176 x 144", "352 x 288"}) {
+        pick(1, item);
+        EXPECT_EQ(form->Combo_OutputFile[1]->currentText(), item);
+        const QStringList numbers = QString(item).split(" x ");
+        EXPECT_EQ(form->UpDown_OutputVideoWidth->value(), numbers[0].toInt()) << item;
+        EXPECT_EQ(form->UpDown_OutputVideoHeight->value(), numbers[1].toInt()) << item;
+    }
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST_F(OutputPanelTest, TheAudioCodecRulesEnableAndShowItsOptions) {

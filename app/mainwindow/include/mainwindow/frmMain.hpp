@@ -224,6 +224,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     void WriteBackOptions();
     // A codec that writes its own rate for the frame size gets that rate shown.
     void FollowFixedFrameRate();
+    // Sets the width and height up-downs to a size of the size list, then the list follows.
+    void SetOutputFrameSize(int32_t width, int32_t height);
     void DropFormatOptions(const QString& detailsFile);
     // Tells and holds the preset's values that are not in their form and that the panel
     // therefore did not take.
