@@ -1,4 +1,6 @@
-// Reading whole files with a size cap and writing files so that a failure leaves nothing.
+// Reading whole files with a size cap and writing files so that a failure leaves nothing. A
+// path that names a descriptor of this process ("/proc/self/fd/N", "/proc/self/fd/N/NAME") is
+// reached through the descriptor, so that no /proc is needed.
 #pragma once
 
 #include <cstdint>
