@@ -84,7 +84,8 @@ std::optional<FileStamp> stampOf(const std::string& path) {
     if (path.empty() || descriptor_path::Stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    return FileStamp{static_cast<int64_t>(info.st_size),
+    return FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                     static_cast<int64_t>(info.st_size),
                      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                          static_cast<int64_t>(info.st_mtim.tv_nsec)};
 }
