@@ -34,8 +34,8 @@ Location Locate(std::string_view path);
 // as it refuses /proc's link.
 int Open(const std::string& path, int flags, mode_t mode = 0);
 
-// As stat(2), or lstat(2) with AT_SYMLINK_NOFOLLOW in flags; lstat(2) refuses a path that
-// names a descriptor itself (ELOOP).
+// As stat(2), or lstat(2) with AT_SYMLINK_NOFOLLOW in flags. Not following links, a path
+// that names a descriptor itself fails (ELOOP): there it is /proc's link, never a plain file.
 int Stat(const std::string& path, struct stat* info, int flags = 0);
 
 // As rename(2) and unlink(2).
