@@ -2,6 +2,7 @@
 // tests never touch the user's registry and parallel test processes never share one, and
 // finds the program folder and the shared test data.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,15 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libdbus-1\n";
+}
+
+// LeakSanitizer finds the threads to check through /proc, and the sanitizers read their
+// options from it: a test run where /proc is not mounted (the program tested as it runs in a
+// sandbox) checks no leaks rather than failing at its exit.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options();
+
+extern "C" const char* __lsan_default_options() {
+    return ::access("/proc/self", F_OK) == 0 ? "" : "detect_leaks=0";
 }
 
 int main(int argc, char** argv) {

@@ -152,6 +152,24 @@ class ConversionRunTest : public WindowAtWorkTest {
     QStringList outputFiles() const {
         return QDir(outputFolder()).entryList(QDir::Files, QDir::Name);
     }
+    // The output files first.PNG to last.PNG are frames first to last of the GIF as
+    // ImageMagick composes them, each pixel within `fuzz`: the neutral adjustments of a render
+    // may move a channel by a few levels.
+    void ExpectImageMagicksFrames(const QString& gif, int first, int last,
+                                  const QString& fuzz) const {
+        const QString reference = work.path() + "/reference-%d.png";
+        ASSERT_TRUE(RunTool("convert", {gif, "-coalesce", "-background", "black", "-alpha",
+                                        "remove", "-alpha", "off", reference}));
+        for (int i = first; i <= last; ++i) {
+            QProcess compare;
+            compare.start(
+                "compare",
+                {"-metric", "AE", "-fuzz", fuzz, outputFolder() + QString::number(i) + ".PNG",
+                 QString(reference).replace("%d", QString::number(i - 1)), "null:"});
+            ASSERT_TRUE(compare.waitForFinished(30000));
+            EXPECT_EQ(QString::fromUtf8(compare.readAllStandardError()).trimmed(), "0") << i;
+        }
+    }
 
     QStringList barTexts;
 };
@@ -168,23 +186,10 @@ TEST_F(ConversionRunTest, AnImageSequenceWritesTheKeptFramesUnderTheirNumbers) {
     EXPECT_TRUE(mainwindow::LastOutputFile.isEmpty());
     EXPECT_TRUE(recorder.messages.empty());
 
-    // Each file is frame i of the GIF as ImageMagick composes it, at the GIF's size.
-    const QString reference = work.path() + "/reference-%d.png";
-    ASSERT_TRUE(RunTool("convert", {TestGif("chi.gif"), "-coalesce", "-background", "black",
-                                    "-alpha", "remove", "-alpha", "off", reference}));
-    for (int i = 5; i <= 7; ++i) {
-        QString size;
-        ASSERT_TRUE(RunTool(
-            "identify", {"-format", "%w %h", outputFolder() + QString::number(i) + ".PNG"}, &size));
-        EXPECT_EQ(size, "320 240");
-        QProcess compare;
-        // The neutral adjustments of a render may move a channel by a few levels.
-        compare.start("compare",
-                      {"-metric", "AE", "-fuzz", "4%", outputFolder() + QString::number(i) + ".PNG",
-                       QString(reference).replace("%d", QString::number(i - 1)), "null:"});
-        ASSERT_TRUE(compare.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(compare.readAllStandardError()).trimmed(), "0") << i;
-    }
+    QString size;
+    ASSERT_TRUE(RunTool("identify", {"-format", "%w %h", outputFolder() + "5.PNG"}, &size));
+    EXPECT_EQ(size, "320 240");
+    ExpectImageMagicksFrames(TestGif("chi.gif"), 5, 7, "4%");
     // The preview is back on frame 1.
     EXPECT_EQ(form->lbl_PlayTime->text(), "1 of 31");
 }
@@ -1141,6 +1146,79 @@ TEST_F(ConversionRunTest, APresetChosenDuringARunChangesNothingOfIt) {
     EXPECT_EQ(facts.frames, 4);
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+}
+
+// Set in the run of the test below that converts in a mount namespace without /proc: the
+// folder that holds its GIF and takes its output.
+constexpr const char* kNoProcWork = "PLUMROSE_TEST_NO_PROC_WORK";
+
+// The options of unshare(1) that give a mount namespace whose /proc is an empty folder: as
+// root a namespace of its own, else inside a user namespace too; empty when neither can be had.
+QStringList NoProcNamespace() {
+    for (const QString& options : {QStringLiteral("-m"), QStringLiteral("-rm")}) {
+        if (RunTool("unshare", {options, "sh", "-c", "mount -t tmpfs none /proc"})) {
+            return {options};
+        }
+    }
+    return {};
+}
+
+// In a sandbox or a chroot without /proc, the program converts as anywhere else: the test runs
+// itself again in a mount namespace whose /proc is empty, where the window converts a GIF to a
+// PNG sequence and to an MP4, and then checks what that run wrote and told.
+TEST_F(ConversionRunTest, ConvertsWhereNoProcIsMounted) {
+    const QString told = QStringLiteral("/told.txt");
+    if (qEnvironmentVariableIsSet(kNoProcWork)) {
+        const QString shared = qEnvironmentVariable(kNoProcWork);
+        ASSERT_FALSE(QFileInfo::exists("/proc/self")) << "this run has no /proc";
+        open(shared + "/made_4.gif");
+        for (const int format : {kFormatPng, kFormatMp4}) {
+            chooseFormat(format);
+            form->Txt_OutputPath->setText(shared + "/out/");
+            convert();
+        }
+        EXPECT_EQ(dialogsShown, QStringList({"frmMsg", "frmMsg"}));
+        QFile messages(shared + told);
+        ASSERT_TRUE(messages.open(QIODevice::WriteOnly));
+        for (const auto& m : recorder.messages) {
+            messages.write((m.title + " / " + m.text + '\n').toUtf8());
+        }
+        return;
+    }
+    const QStringList unshare = NoProcNamespace();
+    if (unshare.isEmpty()) {
+        GTEST_SKIP() << "neither \"unshare -m\" nor \"unshare -rm\" can make a mount namespace "
+                        "here, so no run without /proc can be made";
+    }
+    const QString gif = MakeGif(work.path(), 4);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kNoProcWork, work.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        "unshare",
+        unshare +
+            QStringList{
+                "sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"", "sh",
+                QCoreApplication::applicationFilePath(),
+                QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+
+    QFile messages(work.path() + told);
+    ASSERT_TRUE(messages.open(QIODevice::ReadOnly)) << "the run without /proc got to its end";
+    const QByteArray shown = messages.readAll();
+    EXPECT_TRUE(shown.isEmpty()) << "messages shown: " << shown.toStdString();
+    EXPECT_EQ(outputFiles(), QStringList({"1.PNG", "2.PNG", "3.PNG", "4.PNG", "made_4.MP4"}));
+    // The sharp edges of ffmpeg's test picture move by a few levels more than a photograph's.
+    ExpectImageMagicksFrames(gif, 1, 4, "5%");
+    const VideoFacts facts = Probe(outputFolder() + "made_4.MP4");
+    EXPECT_EQ(facts.codec, "h264");
+    EXPECT_EQ(facts.width, 32);
+    EXPECT_EQ(facts.height, 24);
+    EXPECT_EQ(facts.frames, 4);
 }
 
 // Every preset of a video format converts a short GIF at the preset's size ("W x H" in its

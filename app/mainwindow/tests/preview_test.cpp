@@ -1,6 +1,10 @@
 // Opening a GIF into the window, the player, the frame range and the effects panel, driven
 // through the window's controls.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -16,6 +20,7 @@
 namespace {
 
 using mainwindow_testing::MakeGif;
+using mainwindow_testing::RunTool;
 using mainwindow_testing::TestGif;
 using mainwindow_testing::WindowAtWorkTest;
 
@@ -109,6 +114,43 @@ TEST_F(PreviewTest, AFileThatIsNoGifLeavesTheWindowAsItWas) {
     form->OpenGIF(notGif);
     EXPECT_EQ(pipeline::Gif().CurrentGifPath, TestGif("dispose_none.gif"));
     EXPECT_EQ(form->lbl_TrimTotal->text(), "Total : 5 frames");
+}
+
+// A GIF replaced by another file of the same size and modification time (a copy that kept the
+// time, a restored backup) opens as the new file: its frames are counted again.
+TEST_F(PreviewTest, AGifReplacedByAnotherOfTheSameSizeAndTimeOpensAsTheNewFile) {
+    const QString gif = work.path() + "/clip.gif";
+    ASSERT_TRUE(QFile::copy(MakeGif(work.path(), 4), gif));
+    open(gif);
+    EXPECT_EQ(form->lbl_TrimTotal->text(), "Total : 4 frames");
+
+    // Three frames, and after their trailer as many zeros as make up the four frames' size.
+    QFile three(MakeGif(work.path(), 3));
+    ASSERT_TRUE(three.open(QIODevice::ReadOnly));
+    QByteArray bytes = three.readAll();
+    const qint64 size = QFileInfo(gif).size();
+    ASSERT_LT(bytes.size(), size);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    const QString other = work.path() + "/other.gif";
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QString frames;
+    ASSERT_TRUE(RunTool("identify", {"-format", "%n\n", other}, &frames));
+    ASSERT_EQ(frames.section('\n', 0, 0), "3");
+    struct stat first {};
+    ASSERT_EQ(::stat(QFile::encodeName(gif).constData(), &first), 0);
+    const struct timespec times[2] = {first.st_atim, first.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(gif).constData()),
+              0);
+
+    dialogs.answer = gif;
+    form->Cmd_OpenGif->click();
+    EXPECT_EQ(form->lbl_TrimTotal->text(), "Total : 3 frames");
+    EXPECT_EQ(form->SpinEnd->value(), 3);
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST_F(PreviewTest, ThePlayerStepsByAHundredthOfTheFramesFromAHundredOn) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "descriptor_path/descriptor_path.hpp"
+
 namespace pipeline {
 namespace {
 
@@ -35,15 +37,13 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Copies what `from` reads until its end into `to`; false past the size cap or on a failure.
+// Copies `from`, from its start to its end, into `to`; false past the size cap or on a
+// failure. Read at offsets: a descriptor's path shares that descriptor's offset.
 bool CopyToEnd(int from, int to) {
     std::vector<char> chunk(kChunkBytes);
     int64_t copied = 0;
     for (;;) {
-        const ssize_t got = ::read(from, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = descriptor_path::ReadAt(from, chunk.data(), chunk.size(), copied);
         if (got == 0) {
             return true;
         }
@@ -59,8 +59,8 @@ bool CopyToEnd(int from, int to) {
 
 GifSnapshot GifSnapshot::Take(const QString& path) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer; only a regular file is read.
-    const FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const FileDescriptor file(descriptor_path::Open(QFile::encodeName(path).toStdString(),
+                                                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
     if (path.isEmpty() || !file.isOpen() || ::fstat(file.get(), &info) != 0 ||
         !S_ISREG(info.st_mode) || info.st_size > kMaxGifBytes) {
@@ -77,7 +77,7 @@ GifSnapshot GifSnapshot::Take(const QString& path) {
 }
 
 QString GifSnapshot::path() const {
-    return isTaken() ? QStringLiteral("/proc/self/fd/%1").arg(memory_.get()) : QString();
+    return isTaken() ? QString::fromStdString(descriptor_path::Make(memory_.get())) : QString();
 }
 
 }  // namespace pipeline

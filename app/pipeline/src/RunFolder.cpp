@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FolderEntries.hpp"
+#include "descriptor_path/descriptor_path.hpp"
 #include "pipeline/HeldTempFolder.hpp"
 #include "pipeline/VideoArguments.hpp"
 
@@ -135,11 +136,12 @@ QString RunFolder::frameFilePath(int64_t n) const {
     if (!isOpen()) {
         return {};
     }
-    return QStringLiteral("/proc/self/fd/%1/%2.bmp").arg(folder_.get()).arg(n);
+    return QString::fromStdString(descriptor_path::Make(folder_.get(), std::to_string(n) + ".bmp"));
 }
 
 QString RunFolder::frameInputPattern() const {
-    return isOpen() ? FrameInputPattern(QStringLiteral("/proc/self/fd/%1/").arg(folder_.get()))
+    return isOpen() ? FrameInputPattern(
+                          QString::fromStdString(descriptor_path::Make(folder_.get())) + u'/')
                     : QString();
 }
 

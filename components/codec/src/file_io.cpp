@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <random>
 
+#include "descriptor_path/descriptor_path.hpp"
+
 namespace codec {
 namespace {
 
@@ -66,7 +68,8 @@ int createTemporary(const std::string& path, std::string& temporary) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x%04x", processPart, counter++ & 0xFFFFu);
         temporary = folderOf(path) + "/.codec-tmp" + suffix;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            descriptor_path::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -78,10 +81,11 @@ int createTemporary(const std::string& path, std::string& temporary) {
 
 std::optional<FileStamp> stampOf(const std::string& path) {
     struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (path.empty() || descriptor_path::Stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    return FileStamp{static_cast<int64_t>(info.st_size),
+    return FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                     static_cast<int64_t>(info.st_size),
                      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                          static_cast<int64_t>(info.st_mtim.tv_nsec)};
 }
@@ -92,25 +96,17 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, int64
     }
     // Without O_NONBLOCK, opening a FIFO waits for a writer; anything but a regular file is
     // refused once it is open.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor file(descriptor_path::Open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_size > maxBytes) {
         return std::nullopt;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;  // the file shrank while being read: keep what is there
-        }
-        done += static_cast<size_t>(got);
-    }
-    bytes.resize(done);
+    // From the start, whatever the offset of a descriptor that the path named.
+    const ssize_t got = descriptor_path::ReadAt(file.get(), bytes.data(), bytes.size(), 0);
+    // A file that shrank meanwhile keeps what is there; one that fails to read, nothing.
+    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return bytes;
 }
 
@@ -124,8 +120,8 @@ bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& by
         return false;
     }
     const bool written = writeAll(file.get(), bytes.data(), bytes.size()) && file.closeChecked();
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!written || descriptor_path::Rename(temporary, path) != 0) {
+        descriptor_path::Unlink(temporary);
         return false;
     }
     return true;

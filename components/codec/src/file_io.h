@@ -1,4 +1,6 @@
-// Reading whole files with a size cap and writing files so that a failure leaves nothing.
+// Reading whole files with a size cap and writing files so that a failure leaves nothing. A
+// path that names a descriptor of this process ("/proc/self/fd/N", "/proc/self/fd/N/NAME") is
+// reached through the descriptor, so that no /proc is needed.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +10,12 @@
 
 namespace codec {
 
-// What identifies one version of a file on disk.
+// What identifies one version of a file on disk. The same path may lead to another file of
+// the same size and time (a descriptor's path names whatever that number holds now; a file
+// replaced by a copy that kept its time), which its device and inode tell apart.
 struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
     int64_t size = 0;
     int64_t modifiedNs = 0;
     bool operator==(const FileStamp&) const = default;

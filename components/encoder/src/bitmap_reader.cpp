@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "descriptor_path/descriptor_path.hpp"
 #include "encoder/encoder.hpp"
 
 namespace encoder::detail {
@@ -22,7 +23,8 @@ using Bytes = std::unique_ptr<uint8_t, decltype(&av_free)>;
 Result<PacketPtr> ReadPlainFile(const std::filesystem::path& path) {
     // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
     // O_NOFOLLOW: a link named like a frame is not a frame; what it points to is never read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    const int fd =
+        descriptor_path::Open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         return Result<PacketPtr>::Fail(errno == ELOOP ? "not a plain file" : std::strerror(errno));
     }
@@ -44,17 +46,9 @@ Result<PacketPtr> ReadPlainFile(const std::filesystem::path& path) {
         return Result<PacketPtr>::Fail("out of memory");
     }
     std::memset(bytes.get() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, bytes.get() + done, size - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return Result<PacketPtr>::Fail(got < 0 ? std::strerror(errno)
-                                                   : "the file is truncated");
-        }
-        done += static_cast<std::size_t>(got);
+    const ssize_t got = descriptor_path::ReadAt(fd, bytes.get(), size, 0);
+    if (got != static_cast<ssize_t>(size)) {
+        return Result<PacketPtr>::Fail(got < 0 ? std::strerror(errno) : "the file is truncated");
     }
     PacketPtr packet(av_packet_alloc());
     if (!packet || av_packet_from_data(packet.get(), bytes.get(), static_cast<int>(size)) < 0) {

@@ -1,9 +1,12 @@
 // Numbered frame file names.
 #include "encoder/frame_pattern.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
+
+#include "descriptor_path/descriptor_path.hpp"
 
 namespace encoder {
 namespace {
@@ -68,7 +71,7 @@ std::filesystem::path FramePath(const FramePattern& pattern, std::int64_t number
 
 bool IsPlainFile(const std::filesystem::path& path) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return descriptor_path::Stat(path, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
 std::int64_t CountFrames(const FramePattern& pattern, std::int64_t limit) {

@@ -24,8 +24,8 @@ int32_t gifFrameCount(const std::vector<uint8_t>& bytes);
 std::optional<Image> decodeGifFrame(const std::vector<uint8_t>& bytes, int32_t index);
 
 // Keeps the last file asked for (parsed, with its current canvas and checkpoints) keyed by
-// path, size and modification time, so that asking for frame k + 1 after frame k decodes
-// one frame. When frames are asked in order, the next one is decoded on a worker thread,
+// path, device, inode, size and modification time, so that asking for frame k + 1 after frame k
+// decodes one frame. When frames are asked in order, the next one is decoded on a worker thread,
 // into a buffer of the caller's store, while the caller works on the current one: one frame
 // ahead at most, and the frame served last stays at hand, so asking it again costs no
 // decoding either. Safe to call from several threads.

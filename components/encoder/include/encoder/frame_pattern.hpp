@@ -2,8 +2,9 @@
 // "/tmp/run/1.bmp", "/tmp/run/2.bmp", ...
 //
 // Everything up to the last "/" is a folder taken literally, so a "%" in the folder's name
-// needs no escaping. The file name holds exactly one number field, "%d" or "%0Nd"
-// (zero-padded to N digits, N from 1 to 9); "%%" stands for one "%".
+// needs no escaping; the folder "/proc/self/fd/N/" is the one open as this process's
+// descriptor N, reached through it, so that no /proc is needed. The file name holds exactly one
+// number field, "%d" or "%0Nd" (zero-padded to N digits, N from 1 to 9); "%%" stands for one "%".
 #pragma once
 
 #include <cstdint>
