@@ -1,9 +1,11 @@
 // A recording wrapper around a real object: every call by dispatch identifier is noted (its
-// identifier, kind and arguments) and passed on, or made to fail with a description.
+// identifier, kind and arguments) and passed on, or made to fail with a description; a test
+// may also act just before a call is passed on.
 #pragma once
 
 #include <QString>
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <vector>
@@ -62,6 +64,9 @@ class RecordingDispatch final : public IDispatch {
             call.values.push_back(NumberOf(v));
         }
         calls.push_back(call);
+        if (const auto act = before.find(id); act != before.end()) {
+            act->second();
+        }
         if (const auto failure = failures.find(id); failure != failures.end()) {
             if (exception != nullptr && !failure->second.isEmpty()) {
                 *exception = EXCEPINFO{};
@@ -83,7 +88,8 @@ class RecordingDispatch final : public IDispatch {
     }
 
     std::vector<RecordedCall> calls;
-    std::map<DISPID, QString> failures;  // calls that fail, with their description
+    std::map<DISPID, QString> failures;              // calls that fail, with their description
+    std::map<DISPID, std::function<void()>> before;  // what the test does before such a call
 
   private:
     static double NumberOf(const VARIANT& v) {

@@ -117,6 +117,15 @@ QString LastEncoderError() {
     return EncoderText(ff::DISPID_LastError);
 }
 
+// The video file the last encoding wrote; empty when it wrote none.
+QString WrittenVideo() {
+    try {
+        return EncoderText(ff::DISPID_WrittenOutput);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 bool EncoderReady() {
     VARIANT result = dispatch::GetProperty(pipeline::Hosted().encoder, ff::DISPID_Ready);
     const bool ready = result.vt == VT_BOOL && result.boolVal != VARIANT_FALSE;
@@ -357,7 +366,6 @@ void frmMain::RunEncoder(int32_t frames) {
                     QStringLiteral(".gif"),
                 pipeline::OutputFormatWord()));
             LastOutputFile = output;
-            runVideo_.Expect(output);
             LONG handle = OpenRunFrames(frames);
             if (handle < 0) {
                 AbortRequested = true;
@@ -385,18 +393,17 @@ void frmMain::RunEncoder(int32_t frames) {
     }
     if (AbortRequested) {
         pipeline::FinishEncoding();
+        LastOutputFile.clear();
     } else {
         try {
             dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_Encode, {dispatch::Int32(0)});
         } catch (const std::exception&) {
             // The encoder has reported its end through its status event.
         }
-    }
-    // A stopped or failed encoding leaves no video that looks finished.
-    if (AbortRequested) {
-        runVideo_.RemoveUnfinished();
-    } else {
-        runVideo_.Keep();
+        // The file the encoding wrote, which is another name than the one asked for when a
+        // file took that name meanwhile; none when the encoding stopped or failed (a Stop
+        // that came once the video was complete leaves it written).
+        LastOutputFile = WrittenVideo();
     }
 }
 

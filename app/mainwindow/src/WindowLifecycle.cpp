@@ -372,8 +372,10 @@ void frmMain::Form_Unload() {
     // stopped next.
     AbortRequested = true;
     StopHostedEncoder();
-    // The stopped encoding's video is unfinished; the run may never come back to remove it.
-    runVideo_.RemoveUnfinished();
+    // The stopped encoding has removed its unfinished file, unless it could not end in time;
+    // the run may never come back to remove it. A file at the output's name is never the
+    // run's to remove: it is another's, or the run's own finished video.
+    runFolder_.removeUnfinishedVideo();
     hide();
     shell::DropSkinStyle();
     QCoreApplication::processEvents();

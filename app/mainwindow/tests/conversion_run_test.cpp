@@ -27,11 +27,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "encoder/ActiveFFmpegControls.hpp"
 #include "mainwindow/MainWindowPort.hpp"
 #include "mainwindow/frmMsg.hpp"
+#include "pipeline/HostedControls.hpp"
 #include "pipeline/OutputControls.hpp"
 #include "pipeline/OutputFormats.hpp"
 #include "pipeline/VideoArguments.hpp"
+#include "recording_dispatch.hpp"
 #include "shell/TerminationSignals.hpp"
 #include "shell/UpDown.hpp"
 #include "window_at_work.hpp"
@@ -170,8 +173,50 @@ class ConversionRunTest : public WindowAtWorkTest {
             EXPECT_EQ(QString::fromUtf8(compare.readAllStandardError()).trimmed(), "0") << i;
         }
     }
+    // Runs `act` just before the run's encode call: the run has chosen its output's name
+    // (LastOutputFile) and prepared the encoding, and the encoder looks at that name again
+    // only once the video is complete, so what `act` puts there comes while the run encodes.
+    void beforeEncoding(std::function<void()> act) {
+        if (!encoderCalls) {
+            IDispatch* encoder = form->hosted().FFEncoder1;
+            encoder->AddRef();
+            encoderCalls = std::make_unique<testing_support::RecordingDispatch>(encoder);
+            pipeline::Hosted().encoder = encoderCalls.get();
+        }
+        encoderCalls->before[activeffmpeg::DISPID_Encode] = std::move(act);
+    }
+    void TearDown() override {
+        if (encoderCalls) {
+            pipeline::Hosted().encoder = form->hosted().FFEncoder1;
+            encoderCalls.reset();
+        }
+        WindowAtWorkTest::TearDown();
+    }
+    // A data folder that another process of the program shares with this window, which keeps
+    // its Temp folder there as the program does.
+    QString shareDataFolder() {
+        const QString data = work.path() + "/data";
+        shell::Folders().DataHome = data + '/';
+        shell::Folders().TempFolder = data + "/Corvalent/Tessaly/Temp/";
+        EXPECT_TRUE(QDir().mkpath(shell::Folders().TempFolder));
+        return data;
+    }
+    // Another process of the program on that data folder, in a session of its own (its own
+    // runtime folder, so that it is no later start of this window).
+    void prepareOtherSession(QProcess& other, const QString& data) {
+        const QString runtime = work.path() + "/runtime-of-the-other-session";
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_TRUE(QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", work.path());
+        environment.insert("XDG_DATA_HOME", data);
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        other.setProcessEnvironment(environment);
+    }
 
     QStringList barTexts;
+    std::unique_ptr<testing_support::RecordingDispatch> encoderCalls;
 };
 
 TEST_F(ConversionRunTest, AnImageSequenceWritesTheKeptFramesUnderTheirNumbers) {
@@ -709,8 +754,9 @@ TEST_F(ConversionRunTest, AnEncoderFailureIsToldAndEndsWithoutTheCompletionDialo
     EXPECT_TRUE(tempBitmaps().isEmpty());
 }
 
-// A video run that does not finish leaves no video behind. Its name was made for this run:
-// the user's file of the plain name, which gave the run the other name, stays as it was.
+// A video run that does not finish leaves no video behind and removes nothing but its own
+// unfinished file: the user's file of the plain name, which gave the run the other name, and
+// the file that another puts at the run's name while the run encodes stay as they were.
 class UnfinishedVideoRunTest : public ConversionRunTest {
   protected:
     static constexpr int kFrames = 300;
@@ -720,11 +766,15 @@ class UnfinishedVideoRunTest : public ConversionRunTest {
         chooseFormat(kFormatMp4);
         form->Txt_OutputPath->setText(outputFolder());
         ASSERT_TRUE(QDir().mkpath(outputFolder()));
-        QFile users(usersVideo());
-        ASSERT_TRUE(users.open(QIODevice::WriteOnly));
-        users.write(kUsersBytes);
-        users.close();
-        usersModified = QFileInfo(usersVideo()).lastModified();
+        putTheirFile(outputFolder() + "made_300.MP4", "the user's own video");
+        beforeEncoding([this] { putTheirFile(mainwindow::LastOutputFile, "another's file"); });
+    }
+    void putTheirFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::NewOnly)) << path.toStdString();
+        file.write(bytes);
+        file.close();
+        theirs = OutputState();
     }
     // Runs `ending` once, from the encoder's first progress, during the encoding.
     void convertEndingWith(const std::function<void()>& ending) {
@@ -741,17 +791,23 @@ class UnfinishedVideoRunTest : public ConversionRunTest {
         QObject::disconnect(watch);
         EXPECT_TRUE(ended);
     }
-    void expectOnlyTheUsersVideo(const QStringList& files) const {
-        EXPECT_EQ(files, QStringList({"made_300.MP4"}));
-        QFile users(usersVideo());
-        ASSERT_TRUE(users.open(QIODevice::ReadOnly));
-        EXPECT_EQ(users.readAll(), kUsersBytes);
-        EXPECT_EQ(QFileInfo(usersVideo()).lastModified(), usersModified);
+    // Every file of the output folder, hidden ones too, with its bytes' sum and its time.
+    QMap<QString, QString> OutputState() const {
+        QMap<QString, QString> state = FilesIn(outputFolder());
+        for (auto file = state.begin(); file != state.end(); ++file) {
+            file.value() +=
+                ' ' +
+                QFileInfo(outputFolder() + file.key()).lastModified().toString(Qt::ISODateWithMs);
+        }
+        return state;
     }
-    QString usersVideo() const { return outputFolder() + "made_300.MP4"; }
+    // The output folder holds their files, as they were, and nothing else.
+    void expectOnlyTheirFiles(const QMap<QString, QString>& state) const {
+        EXPECT_EQ(state, theirs);
+        EXPECT_EQ(theirs.size(), 2) << "the user's file and another's";
+    }
 
-    static constexpr const char* kUsersBytes = "the user's own video";
-    QDateTime usersModified;
+    QMap<QString, QString> theirs;
 };
 
 TEST_F(UnfinishedVideoRunTest, AStopOrAnEncoderFailureRemovesTheRunsVideo) {
@@ -771,39 +827,41 @@ TEST_F(UnfinishedVideoRunTest, AStopOrAnEncoderFailureRemovesTheRunsVideo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ending);
         recorder.messages.clear();
+        QFile::remove(outputFolder() + "made_300_(new).MP4");  // another's, of the case before
+        theirs = OutputState();
         convertEndingWith(c.end);
-        EXPECT_EQ(mainwindow::LastOutputFile, outputFolder() + "made_300_(new).MP4");
-        expectOnlyTheUsersVideo(outputFiles());
+        EXPECT_TRUE(mainwindow::LastOutputFile.isEmpty()) << "no video was written";
+        expectOnlyTheirFiles(OutputState());
         EXPECT_EQ(recorder.messages.size(), c.messages);
         EXPECT_TRUE(dialogsShown.isEmpty());
-        EXPECT_TRUE(tempBitmaps().isEmpty());
+        EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
     }
 }
 
 // Closing the window goes through its unload, which ends the process: the unload itself
-// removes the video, before anything returns to the run.
+// removes the run's unfinished file, before anything returns to the run.
 TEST_F(UnfinishedVideoRunTest, ClosingTheWindowDuringTheEncodingRemovesTheRunsVideo) {
-    QStringList filesAfterUnload;
-    convertEndingWith([this, &filesAfterUnload] {
+    QMap<QString, QString> afterUnload;
+    convertEndingWith([this, &afterUnload] {
         form->close();
-        filesAfterUnload = outputFiles();
+        afterUnload = OutputState();
     });
     mainwindow_testing::TakeApplicationQuit();
-    expectOnlyTheUsersVideo(filesAfterUnload);
-    expectOnlyTheUsersVideo(outputFiles());
+    expectOnlyTheirFiles(afterUnload);
+    expectOnlyTheirFiles(OutputState());
     EXPECT_TRUE(dialogsShown.isEmpty());
 }
 
 // A logout or a kill ends the program with SIGTERM while the encoder writes: the program
 // closes its window as the user does, so the run stops and leaves neither its unfinished video
-// (under its hidden working name or its own) nor its frames.
+// nor its frames.
 TEST_F(UnfinishedVideoRunTest, SigtermDuringTheEncodingEndsTheRunAsClosingTheWindowDoes) {
     shell::TakeTerminationSignals();
     shell::CloseOnTerminationSignals(*form);
     convertEndingWith([] { ASSERT_EQ(::kill(::getpid(), SIGTERM), 0); });
     mainwindow_testing::TakeApplicationQuit();
     EXPECT_FALSE(form->isVisible()) << "the window's unload ran";
-    expectOnlyTheUsersVideo(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden));
+    expectOnlyTheirFiles(OutputState());
     EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
     EXPECT_TRUE(dialogsShown.isEmpty());
 }
@@ -834,10 +892,7 @@ TEST_F(ConversionRunTest, OutputInTheTempFolderOutlivesTheRunAndTheWindow) {
 // frames of the first one's run, which converts them all.
 TEST_F(ConversionRunTest, AnotherWindowOnTheSameDataFolderLeavesThisRunAlone) {
     constexpr int kFrames = 40;
-    const QString data = work.path() + "/data";
-    shell::Folders().DataHome = data + '/';
-    shell::Folders().TempFolder = data + "/Corvalent/Tessaly/Temp/";
-    ASSERT_TRUE(QDir().mkpath(shell::Folders().TempFolder));
+    const QString data = shareDataFolder();
     const QString over = shell::Folders().TempFolder + "run-00000000000000ee/";
     ASSERT_TRUE(QDir().mkpath(over));
     for (const char* name : {"run.lock", "1.bmp"}) {
@@ -847,23 +902,15 @@ TEST_F(ConversionRunTest, AnotherWindowOnTheSameDataFolderLeavesThisRunAlone) {
     open(MakeGif(work.path(), kFrames));
     chooseFormat(kFormatMp4);
     form->Txt_OutputPath->setText(outputFolder());
-    const QString runtime = work.path() + "/runtime-of-the-other-session";
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(QFile::setPermissions(
-        runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
     QProcess other;
+    prepareOtherSession(other, data);
     int otherExit = -1;
     const QMetaObject::Connection hook = QObject::connect(
         form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
             if (value != kFrames / 2 || form->ProgressBar->maximum() != kFrames) {
                 return;
             }
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("HOME", work.path());
-            environment.insert("XDG_DATA_HOME", data);
-            environment.insert("XDG_RUNTIME_DIR", runtime);
-            other.setProcessEnvironment(environment);
             other.start(QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")) + "/Plumrose");
             ASSERT_TRUE(other.waitForStarted(30000));
             // Its start has cleaned up once the finished run's folder is gone.
@@ -889,6 +936,104 @@ TEST_F(ConversionRunTest, AnotherWindowOnTheSameDataFolderLeavesThisRunAlone) {
     EXPECT_EQ(facts.frames, kFrames);
     EXPECT_EQ(facts.width, 32);
     EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+}
+
+// While a run encodes, something else may take its output's name: a person's file, or the
+// video of another window on the same data folder that converted the same GIF into the same
+// folder and finished first. That file stays as it is; the run's video takes the next free
+// name, which the completion names.
+TEST_F(ConversionRunTest, AFileThatTakesTheOutputsNameMeanwhileStaysAndTheVideoTakesTheNext) {
+    constexpr int kFrames = 20;
+    const QString data = shareDataFolder();
+    const QString gif = MakeGif(work.path(), kFrames);
+    const auto personsFile = [](const QString& name) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::NewOnly));
+        file.write("a person's file");
+    };
+    // The other window keeps frames 1 to 3, so that its video tells itself from this run's.
+    const auto otherWindowsVideo = [&](const QString&) {
+        QProcess other;
+        prepareOtherSession(other, data);
+        QProcessEnvironment environment = other.processEnvironment();
+        environment.insert("WINDOW_DRIVER_RANGE", "1-3");
+        other.setProcessEnvironment(environment);
+        other.start(WINDOW_DRIVER, {QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")), gif,
+                                    QString::number(kFormatMp4), outputFolder()});
+        ASSERT_TRUE(other.waitForFinished(60000));
+        EXPECT_EQ(other.exitCode(), 0);
+        EXPECT_FALSE(other.readAllStandardError().contains("message [")) << "it told nothing";
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> takeName;
+        int frames;  // of the file that takes the name; 0: no video
+    } cases[] = {
+        {"a person's file", personsFile, 0},
+        {"another window's video", otherWindowsVideo, 3},
+    };
+    open(gif);
+    chooseFormat(kFormatMp4);
+    form->Txt_OutputPath->setText(outputFolder());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(outputFolder()).removeRecursively());
+        dialogsShown.clear();
+        QString taken;
+        QMap<QString, QString> theirs;
+        beforeEncoding([&] {
+            taken = mainwindow::LastOutputFile;
+            c.takeName(taken);
+            theirs = FilesIn(outputFolder());
+        });
+        convert();
+
+        EXPECT_EQ(taken, outputFolder() + "made_20.MP4");
+        const QString video = outputFolder() + "made_20_(new).MP4";
+        EXPECT_EQ(mainwindow::LastOutputFile, video);
+        EXPECT_EQ(Probe(video).frames, kFrames);
+        QMap<QString, QString> files = FilesIn(outputFolder());
+        files.remove("made_20_(new).MP4");
+        EXPECT_EQ(files, theirs) << "the other file as it was, and nothing else";
+        EXPECT_EQ(theirs.keys(), QStringList({"made_20.MP4"}));
+        if (c.frames > 0) {
+            EXPECT_EQ(Probe(taken).frames, c.frames);
+        }
+        EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+        for (const auto& m : recorder.messages) {
+            ADD_FAILURE() << m.text.toStdString() << " / " << m.title.toStdString();
+        }
+        EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+    }
+}
+
+// A Stop that comes once the encoder has completed the video does not undo it: the video stays
+// and is the run's output; the run ends as a stopped one does, without the completion dialog.
+TEST_F(ConversionRunTest, AStopOnceTheVideoIsCompleteLeavesTheVideo) {
+    prepare("chi.gif", 1, 31, kFormatMp4);
+    const QString video = outputFolder() + "chi.MP4";
+    bool stopped = false;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (stopped || value == 0 || form->ProgressBar->maximum() != 100 || !form->IsConverting()) {
+            return;
+        }
+        stopped = true;
+        // The encoder completes the video on a thread of its own; the Stop comes after that.
+        QDeadlineTimer limit(60000);
+        while (!QFileInfo::exists(video) && !limit.hasExpired()) {
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(QFileInfo::exists(video));
+        form->Cmd_Convert->click();
+    });
+    convert();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(mainwindow::LastOutputFile, video);
+    EXPECT_EQ(Probe(video).frames, 31);
+    EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({"chi.MP4"}));
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
 }
 
 // The output box may still read its folder without the separator when the run starts (it kept

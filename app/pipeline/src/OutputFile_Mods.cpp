@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "encoder/output_names.hpp"
 #include "pipeline/FileNames.hpp"
 #include "shell/CommandLine.hpp"
 #include "shell/Folders.hpp"
@@ -61,22 +62,15 @@ QString BuildOutputPath(const QString& path, const QString& extension) {
 
 QString MakeUniqueFileName(const QString& path) {
     const QString folder = WithSeparator(ParentFolderName(path));
-    const QString base = shell::GetBaseName(path);
-    const QString extension = shell::GetExtensionName(path);
     if (!IsFolder(folder) || !PathIsTaken(path)) {
         return path;
     }
-    const auto candidate = [&](const QString& number) {
-        return folder + base + QStringLiteral("_(new") + number + QStringLiteral(").") + extension;
-    };
-    const QString first = candidate(QString());
-    if (!PathIsTaken(first)) {
-        return first;
-    }
-    for (int i = 1; i <= kUniqueNameAttempts; ++i) {
-        const QString next = candidate(u'_' + QString::number(i));
-        if (!PathIsTaken(next)) {
-            return next;
+    const std::string name = path.mid(path.lastIndexOf(u'/') + 1).toStdString();
+    for (int index = 1; index < encoder::kOutputNameChoices; ++index) {
+        const QString choice =
+            folder + QString::fromStdString(encoder::OutputNameChoice(name, index));
+        if (!PathIsTaken(choice)) {
+            return choice;
         }
     }
     return {};

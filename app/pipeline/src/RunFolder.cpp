@@ -78,9 +78,13 @@ std::string NotedUnfinishedVideo(int folder) {
     return path;
 }
 
-// Removes what a run put in its folder; then, when nothing of another name is left, its lock
-// file and the folder.
-void ClearRunFolder(int temp, int folder, const std::string& name) {
+// Removes what a run put in its folder, first the unfinished video it wrote (when it names
+// one); then, when nothing of another name is left, its lock file and the folder.
+void ClearRunFolder(int temp, int folder, const std::string& name,
+                    const std::string& unfinishedVideo) {
+    if (!unfinishedVideo.empty()) {
+        DeleteIfPlainFile(AT_FDCWD, unfinishedVideo.c_str());
+    }
     for (const std::string& entry : EntryNames(folder)) {
         if (IsRunFile(entry)) {
             DeleteIfPlainFile(folder, entry.c_str());
@@ -157,11 +161,12 @@ int64_t RunFolder::firstMissingFrame(int64_t count) const {
     return 0;
 }
 
-void RunFolder::recordUnfinishedVideo(const QString& path) const {
+void RunFolder::recordUnfinishedVideo(const QString& path) {
     if (!isOpen() || path.isEmpty()) {
         return;
     }
     const QByteArray bytes = QFile::encodeName(path);
+    unfinishedVideo_ = bytes.toStdString();
     const FileDescriptor note(::openat(folder_.get(), kUnfinishedVideoNote,
                                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                                        0600));
@@ -172,9 +177,15 @@ void RunFolder::recordUnfinishedVideo(const QString& path) const {
     }
 }
 
+void RunFolder::removeUnfinishedVideo() const {
+    if (!unfinishedVideo_.empty()) {
+        DeleteIfPlainFile(AT_FDCWD, unfinishedVideo_.c_str());
+    }
+}
+
 void RunFolder::remove() {
     if (isOpen()) {
-        ClearRunFolder(temp_.get(), folder_.get(), name_);
+        ClearRunFolder(temp_.get(), folder_.get(), name_, unfinishedVideo_);
     }
     *this = RunFolder();  // the lock goes with its descriptor
 }
@@ -196,11 +207,7 @@ void RunFolder::RemoveFinishedRuns(int tempFolder) {
         if (!lock.isOpen() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
             continue;  // a run goes on in it
         }
-        const std::string unfinished = NotedUnfinishedVideo(folder.get());
-        if (!unfinished.empty()) {
-            DeleteIfPlainFile(AT_FDCWD, unfinished.c_str());
-        }
-        ClearRunFolder(tempFolder, folder.get(), name);
+        ClearRunFolder(tempFolder, folder.get(), name, NotedUnfinishedVideo(folder.get()));
     }
 }
 

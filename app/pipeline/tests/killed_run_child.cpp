@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     if (argc != 3) {
         return 2;
     }
-    const pipeline::RunFolder run =
+    pipeline::RunFolder run =
         pipeline::RunFolder::MakeIn(pipeline::HeldTempFolder(QString::fromLocal8Bit(argv[1])));
     if (!run.isOpen()) {
         return 1;

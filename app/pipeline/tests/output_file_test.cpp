@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 
+#include "encoder/output_names.hpp"
 #include "pipeline/FileNames.hpp"
 #include "pipeline/OutputFile_Mods.hpp"
-#include "pipeline/RunVideoFile.hpp"
 #include "pipeline_testing.hpp"
 #include "shell/Folders.hpp"
 
@@ -64,34 +64,10 @@ TEST(MakeUniqueFileName, GivesUpAfterItsBound) {
     TempFolder folder;
     WriteFile(folder.file("c.AVI"), "x");
     WriteFile(folder.file("c_(new).AVI"), "x");
-    for (int i = 1; i <= kUniqueNameAttempts; ++i) {
+    for (int i = 1; i <= encoder::kNumberedOutputNames; ++i) {
         WriteFile(folder.file(QStringLiteral("c_(new_%1).AVI").arg(i)), "");
     }
     EXPECT_EQ(MakeUniqueFileName(folder.file("c.AVI")), QString());
-}
-
-// An unfinished run removes the video its encoding made, never a file that was there before
-// it, and a finished run's video stays.
-TEST(RunVideoFile, RemovesOnlyAnUnfinishedVideoOfItsOwn) {
-    TempFolder folder;
-    const QString video = folder.file("clip.MP4");
-    RunVideoFile run;
-    run.Expect(video);
-    WriteFile(video, "the run's");
-    run.RemoveUnfinished();
-    EXPECT_FALSE(QFileInfo::exists(video));
-
-    WriteFile(video, "the user's");
-    run.Expect(video);
-    run.RemoveUnfinished();
-    EXPECT_TRUE(QFileInfo::exists(video));
-
-    const QString finished = folder.file("finished.MP4");
-    run.Expect(finished);
-    WriteFile(finished, "the run's");
-    run.Keep();
-    run.RemoveUnfinished();
-    EXPECT_TRUE(QFileInfo::exists(finished));
 }
 
 TEST(EnsureOutputFolder, CreatesReplacesOrReports) {

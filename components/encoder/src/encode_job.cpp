@@ -35,7 +35,7 @@ std::shared_ptr<EncodeJob> EncodeJob::Start(EncodePlan plan) {
         try {
             status = detail::RunEncoding(*shared);
         } catch (const std::exception& error) {
-            status = {kStatusFailed, true, std::string("Encoding failed: ") + error.what()};
+            status = {kStatusFailed, true, std::string("Encoding failed: ") + error.what(), {}};
         }
         shared->Final(std::move(status));
     });

@@ -2,7 +2,6 @@
 // scaled to the output size and pixel format, encoded and muxed into a temporary file
 // that becomes the output when it is complete.
 #include <cerrno>
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -20,14 +19,11 @@ extern "C" {
 namespace encoder::detail {
 namespace {
 
-// How long a stopped run may spend writing out the frames the encoder still holds.
-constexpr auto kStopDrainTime = std::chrono::milliseconds(500);
-
 // How many scaled pictures may wait for the encoder.
 constexpr std::size_t kPrefetchDepth = 3;
 
 StatusEvent Failed(std::string message) {
-    return {kStatusFailed, true, std::move(message)};
+    return {kStatusFailed, true, std::move(message), {}};
 }
 
 bool IsOutOfSpace(int error) {
@@ -119,7 +115,7 @@ class Encoding {
     Encoding(EncodeJob::Shared& job, OpenedOutput& output, OutputSink& sink)
         : job_(job), output_(output), sink_(sink), packet_(av_packet_alloc()) {}
 
-    // The failure, or nothing when every frame (or every frame until a stop) went in.
+    // The failure, or nothing when every frame went in or a stop came first.
     std::optional<StatusEvent> EncodeFrames(std::int64_t inputFrames) {
         const EncodePlan& plan = job_.plan;
         const FrameTiming timing{{plan.input.frameRate.num, plan.input.frameRate.den},
@@ -133,11 +129,7 @@ class Encoding {
         std::int64_t pictureIndex = -1;
         for (std::int64_t k = 0; k < total; ++k) {
             if (job_.StopRequested()) {
-                // Drain what the encoder holds so the file shows every frame sent so far,
-                // but give up on the rest when that takes too long.
-                stopped_ = true;
-                deadline_ = std::chrono::steady_clock::now() + kStopDrainTime;
-                return Send(nullptr, 0);
+                return std::nullopt;
             }
             const std::int64_t index = timing.ShownIndex(k, inputFrames);
             if (index != pictureIndex) {
@@ -157,8 +149,6 @@ class Encoding {
         }
         return Send(nullptr, 0);
     }
-
-    bool stopped() const { return stopped_; }
 
   private:
     Result<FramePtr> ReadPicture(std::int64_t index) {
@@ -195,9 +185,6 @@ class Encoding {
 
     std::optional<StatusEvent> WritePackets() {
         for (;;) {
-            if (deadline_ && std::chrono::steady_clock::now() > *deadline_) {
-                return std::nullopt;
-            }
             const int status = avcodec_receive_packet(output_.codec.get(), packet_.get());
             if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) {
                 return std::nullopt;
@@ -221,8 +208,6 @@ class Encoding {
     PacketPtr packet_;
     BitmapReader reader_;
     Scaler scaler_{job_.plan};
-    bool stopped_ = false;
-    std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 StatusEvent OpenFailed(const OpenFailure& failure, int sinkErrno) {
@@ -261,17 +246,20 @@ StatusEvent RunEncoding(EncodeJob::Shared& job) {
     if (auto failure = encoding.EncodeFrames(inputFrames)) {
         return *failure;  // the sink removes the temporary file
     }
+    // A stop that comes before every frame is in leaves no video: the sink removes the
+    // temporary file. One that comes later finds the video complete.
+    if (job.StopRequested()) {
+        return {kStatusStopped, false, std::string(kStoppedText), {}};
+    }
     const int trailer = av_write_trailer(output.format.get());
     if (trailer < 0) {
         return WriteFailed(trailer, sink.value()->lastErrno());
     }
-    if (!sink.value()->Commit(plan.outputPath)) {
+    std::filesystem::path written = sink.value()->Commit(plan.outputPath);
+    if (written.empty()) {
         return WriteFailed(AVERROR(sink.value()->lastErrno()), sink.value()->lastErrno());
     }
-    if (encoding.stopped()) {
-        return {kStatusStopped, false, std::string(kStoppedText)};
-    }
-    return {kStatusFinished, false, std::string(kFinishedText)};
+    return {kStatusFinished, false, std::string(kFinishedText), std::move(written)};
 }
 
 }  // namespace encoder::detail

@@ -25,7 +25,7 @@ constexpr std::string_view kNothingPrepared =
 constexpr std::string_view kAlreadyEncoding = "An encoding is already running.";
 constexpr std::string_view kHandleNotOpen = "The input handle is not open.";
 constexpr std::string_view kNulInText = "The text contains a NUL character.";
-// How long Stop(True) waits for the worker to finish the file; it stops within about a
+// How long Stop(True) waits for the worker to end; it stops within about a
 // second, so this only bounds a worker that hangs.
 constexpr auto kStopWaitLimit = 5s;
 
@@ -183,6 +183,7 @@ HRESULT FFEncoder::OpenOutput(LONG* input, BSTR path, BSTR options, LONG* result
     }
     plan_.reset();
     lastError_.clear();
+    writtenOutput_.clear();
     if (input == nullptr || !input_ || *input != inputHandle_) {
         fail(std::string(kHandleNotOpen));
         return S_OK;
@@ -229,9 +230,10 @@ HRESULT FFEncoder::Encode(LONG, LONG* status) {
     }
     KeepAlive keepAlive(static_cast<IFFEncoder*>(this));
     lastError_.clear();
+    writtenOutput_.clear();
     framesWritten_ = 0;
     if (!plan_) {
-        fireStatus({encoder::kStatusFailed, true, std::string(kNothingPrepared)});
+        fireStatus({encoder::kStatusFailed, true, std::string(kNothingPrepared), {}});
         *status = FFStatusFailed;
         return S_OK;
     }
@@ -241,7 +243,8 @@ HRESULT FFEncoder::Encode(LONG, LONG* status) {
         *status = runJob(std::move(plan));
     } catch (const std::exception& error) {
         job_.reset();
-        fireStatus({encoder::kStatusFailed, true, std::string("Encoding failed: ") + error.what()});
+        fireStatus(
+            {encoder::kStatusFailed, true, std::string("Encoding failed: ") + error.what(), {}});
         *status = FFStatusFailed;
     }
     return S_OK;
@@ -270,6 +273,10 @@ HRESULT FFEncoder::get_Mode(LONG* mode) {
 
 HRESULT FFEncoder::get_UnfinishedOutput(BSTR* path) {
     return textResult(unfinishedOutput_, path);
+}
+
+HRESULT FFEncoder::get_WrittenOutput(BSTR* path) {
+    return textResult(writtenOutput_, path);
 }
 
 void FFEncoder::fail(std::string text) {
@@ -320,6 +327,7 @@ void FFEncoder::fireProgress(const encoder::ProgressEvent& progress,
 }
 
 void FFEncoder::fireStatus(const encoder::StatusEvent& status) {
+    writtenOutput_ = status.written.string();  // named before the handlers run
     if (status.isError) {
         fail(status.message);
     } else {

@@ -33,6 +33,7 @@ class FFEncoder final : public comserver::DispatchObject<FFEncoder, IFFEncoder> 
     HRESULT put_Mode(LONG mode) override;
     HRESULT get_Mode(LONG* mode) override;
     HRESULT get_UnfinishedOutput(BSTR* path) override;
+    HRESULT get_WrittenOutput(BSTR* path) override;
 
   private:
     void fail(std::string text);
@@ -47,6 +48,7 @@ class FFEncoder final : public comserver::DispatchObject<FFEncoder, IFFEncoder> 
     LONG nextHandle_ = 1;
     std::optional<encoder::EncodePlan> plan_;
     std::string unfinishedOutput_;             // of the plan prepared last
+    std::string writtenOutput_;                // by the last encoding, once complete
     std::shared_ptr<encoder::EncodeJob> job_;  // set while Encode runs
     std::int64_t framesWritten_ = 0;
     LONG mode_ = 0;

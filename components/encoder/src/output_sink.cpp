@@ -10,10 +10,30 @@
 #include <cstring>
 #include <random>
 
+#include "encoder/output_names.hpp"
+
 namespace encoder::detail {
 namespace {
 
 constexpr int kBufferSize = 1 << 16;
+
+// Gives `from` the name `to` unless something has that name: 0, or the errno (EEXIST when the
+// name is taken).
+int RenameWithoutReplacing(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system that refuses the flag: a second link fails as well when the name is
+    // taken, and then the unfinished name goes.
+    if (::link(from, to) != 0) {
+        return errno;
+    }
+    ::unlink(from);
+    return 0;
+}
 
 }  // namespace
 
@@ -23,6 +43,24 @@ std::filesystem::path UnfinishedNameBeside(const std::filesystem::path& output) 
     std::filesystem::path name = output;
     name.replace_filename("." + output.filename().string() + suffix);
     return name;
+}
+
+std::filesystem::path NameWithoutReplacing(const std::filesystem::path& unfinished,
+                                           const std::filesystem::path& output) {
+    const auto [origin, first] = OutputNameOrigin(output.filename().string());
+    for (int index = first; index < kOutputNameChoices; ++index) {
+        const std::filesystem::path name = output.parent_path() / OutputNameChoice(origin, index);
+        const int error = RenameWithoutReplacing(unfinished.c_str(), name.c_str());
+        if (error == 0) {
+            return name;
+        }
+        if (error != EEXIST) {
+            errno = error;
+            return {};
+        }
+    }
+    errno = EEXIST;
+    return {};
 }
 
 Result<std::unique_ptr<OutputSink>> OutputSink::Create(const std::filesystem::path& unfinished,
@@ -77,25 +115,28 @@ void OutputSink::Discard() {
     }
 }
 
-bool OutputSink::Commit(const std::filesystem::path& output) {
+std::filesystem::path OutputSink::Commit(const std::filesystem::path& output) {
     avio_flush(io_);
     if (io_->error < 0 || lastErrno_ != 0) {
         if (lastErrno_ == 0) {
             lastErrno_ = EIO;
         }
         Discard();
-        return false;
+        return {};
     }
     av_freep(&io_->buffer);
     avio_context_free(&io_);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 || ::rename(tempPath_.c_str(), output.c_str()) != 0) {
+    std::filesystem::path taken;
+    if (::close(fd) == 0) {
+        taken = NameWithoutReplacing(tempPath_, output);
+    }
+    if (taken.empty()) {
         lastErrno_ = errno;
         ::unlink(tempPath_.c_str());
-        return false;
     }
-    return true;
+    return taken;
 }
 
 int OutputSink::Write(void* opaque, uint8_t* data, int size) {

@@ -1,7 +1,7 @@
 // Where the muxer writes: a plain file opened by us (no FFmpeg protocol is ever used), or
 // nowhere (for trying settings out). The file is written under a temporary name beside
-// the output and renamed when it is complete, so a failed run leaves nothing behind and
-// never damages a file that was there before.
+// the output and given the output's name, or the next free one, only when it is complete, so
+// a failed or stopped run leaves nothing behind and the video never replaces a file.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,12 @@ namespace encoder::detail {
 // written until it is complete.
 std::filesystem::path UnfinishedNameBeside(const std::filesystem::path& output);
 
+// Gives the file `unfinished` the name `output`, or when something has that name the next free
+// one of its choices (encoder/output_names.hpp), without ever replacing anything. The name it
+// took; empty with errno set when it took none (EEXIST: every choice is taken).
+std::filesystem::path NameWithoutReplacing(const std::filesystem::path& unfinished,
+                                           const std::filesystem::path& output);
+
 class OutputSink {
   public:
     // Creates the file `unfinished`, which must not exist yet. `byteLimit` < 0: no limit;
@@ -32,9 +38,9 @@ class OutputSink {
     AVIOContext* io() const { return io_; }
     // errno of the last failed write, seek or close; 0 when none failed.
     int lastErrno() const { return lastErrno_; }
-    // Flushes, closes and renames the file to `output`; false with lastErrno() set on failure
-    // (the temporary file is then removed).
-    bool Commit(const std::filesystem::path& output);
+    // Flushes and closes the file and names it as NameWithoutReplacing does: the name taken;
+    // empty with lastErrno() set on failure (the temporary file is then removed).
+    std::filesystem::path Commit(const std::filesystem::path& output);
 
   private:
     OutputSink() = default;

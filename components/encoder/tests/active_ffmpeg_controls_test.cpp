@@ -123,12 +123,15 @@ TEST_F(EncoderComponent, RunsAWholeEncodingInTheProgramsOrder) {
     // The program's status handler ends the output and may press Stop inside the event; the
     // encoding is over by then, so a next input could already be opened.
     sink.onStatus = [&] {
+        EXPECT_EQ(GetText(encoder, DISPID_WrittenOutput), file.string());
         EXPECT_GE(OpenInput(Pattern(), "-r 10"), 0);
         EXPECT_EQ(CallVoid(encoder, DISPID_CloseOutput), S_OK);
         EXPECT_EQ(CallVoid(encoder, DISPID_Stop, Arguments().boolean(false)), S_OK);
     };
     EXPECT_FALSE(std::filesystem::exists(file)) << "nothing is written before the run";
+    EXPECT_EQ(GetText(encoder, DISPID_WrittenOutput), "");
     EXPECT_EQ(Encode(), FFStatusFinished);
+    EXPECT_EQ(GetText(encoder, DISPID_WrittenOutput), file.string());
 
     ExpectOneFinalStatus(FFStatusFinished, false);
     ASSERT_FALSE(sink.progress.empty());
@@ -159,12 +162,13 @@ TEST_F(EncoderComponent, RunsAWholeEncodingInTheProgramsOrder) {
     EXPECT_EQ(Encode(), FFStatusFailed);
     ExpectOneFinalStatus(FFStatusFailed, true);
     EXPECT_EQ(GetText(encoder, DISPID_LastError), sink.statuses[0].message);
+    EXPECT_EQ(GetText(encoder, DISPID_WrittenOutput), "");
 }
 
 // The file an encoding writes until it is complete is named once its output is prepared, before
 // anything is written: a caller that may be ended meanwhile can record it. It is a new hidden
 // name beside the output for every output prepared, exists while the encoding writes (a long
-// one, stopped from its first progress), and becomes the output.
+// one, stopped from its first progress), and goes with the stop, which writes no output.
 TEST_F(EncoderComponent, TheUnfinishedFileIsNamedBeforeTheEncodingWritesIt) {
     EXPECT_EQ(GetText(encoder, DISPID_UnfinishedOutput), "");
     const auto file = outputs / "named.mp4";
@@ -190,8 +194,8 @@ TEST_F(EncoderComponent, TheUnfinishedFileIsNamedBeforeTheEncodingWritesIt) {
         sink.onProgress = nullptr;
         EXPECT_EQ(existedDuringTheRun, std::optional<bool>(true));
         EXPECT_FALSE(std::filesystem::exists(unfinished));
-        EXPECT_TRUE(std::filesystem::is_regular_file(file));
-        std::filesystem::remove(file);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(GetText(encoder, DISPID_WrittenOutput), "");
         ForgetEvents();
     }
     EXPECT_NE(names[0], names[1]);
@@ -225,7 +229,7 @@ TEST_F(EncoderComponent, ProgramsVariablesPassedByReference) {
 }
 
 // However the stop arrives from the caller's handlers, the run ends within a second,
-// keeps what it wrote and sends one status that says it stopped.
+// removes what it wrote and sends one status that says it stopped.
 TEST_F(EncoderComponent, StopInsideAnEventEndsTheRunWithinASecond) {
     struct StopCase {
         const char* name;
@@ -240,8 +244,11 @@ TEST_F(EncoderComponent, StopInsideAnEventEndsTheRunWithinASecond) {
          }},
         {"Stop(True) and Unload, the window closing",
          [](IDispatch* e, const std::filesystem::path& file) {
+             const std::filesystem::path unfinished = GetText(e, DISPID_UnfinishedOutput);
+             EXPECT_TRUE(std::filesystem::exists(unfinished));
              EXPECT_EQ(CallVoid(e, DISPID_Stop, Arguments().boolean(true)), S_OK);
-             EXPECT_TRUE(std::filesystem::exists(file)) << "Stop(True) waits for the file";
+             EXPECT_FALSE(std::filesystem::exists(unfinished)) << "Stop(True) waits for the end";
+             EXPECT_FALSE(std::filesystem::exists(file));
              EXPECT_EQ(CallVoid(e, DISPID_Unload), S_OK);
          }},
         {"CloseOutput",
@@ -269,7 +276,8 @@ TEST_F(EncoderComponent, StopInsideAnEventEndsTheRunWithinASecond) {
         EXPECT_LT(ended - *stopped, 1s);
         ExpectOneFinalStatus(FFStatusStopped, false);
         EXPECT_LT(sink.progress.back().done, sink.progress.back().total);
-        EXPECT_TRUE(std::filesystem::exists(file)) << "the part written is kept";
+        EXPECT_FALSE(std::filesystem::exists(file)) << "a stopped run writes no output";
+        EXPECT_TRUE(std::filesystem::is_empty(outputs)) << "nor its unfinished file";
     }
 }
 

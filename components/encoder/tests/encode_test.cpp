@@ -399,7 +399,7 @@ TEST_F(EncoderJob, FullDiskGivesItsTextAndLeavesNoHalfFileNorHarmsAnOldOne) {
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
 }
 
-TEST_F(EncoderJob, StopEndsTheRunWithinASecondAndKeepsAPlayableFile) {
+TEST_F(EncoderJob, StopEndsTheRunWithinASecondAndLeavesNoFile) {
     const auto folder = testing::MakeTempFolder("long");
     testing::WriteBitmaps(folder, 320, 240, 3);
     // Three pictures at 1 fps shown at 1000 fps: 3000 frames, far more than a second's work.
@@ -409,15 +409,18 @@ TEST_F(EncoderJob, StopEndsTheRunWithinASecondAndKeepsAPlayableFile) {
     auto plan = PrepareOutput(input.value(), output.string(),
                               " -an  -aspect 8 -vb 2000k -vcodec libx264 -s 320x240 -r 1000 ");
     ASSERT_TRUE(plan) << plan.error();
+    const auto unfinished = plan.value().unfinishedPath;
     auto job = EncodeJob::Start(std::move(plan).value());
     std::chrono::steady_clock::time_point stopAt;
     std::int64_t total = 0;
+    bool unfinishedWhileRunning = false;
     const StatusEvent final = RunUntilFinished(
         *job,
         [&](const EncoderEvent& event) {
             const auto* progress = std::get_if<ProgressEvent>(&event);
             if (progress != nullptr && progress->done >= 50 && total == 0) {
                 total = progress->total;
+                unfinishedWhileRunning = std::filesystem::exists(unfinished);
                 stopAt = std::chrono::steady_clock::now();
                 job->RequestStop();  // as the Stop button does from inside the pump
             }
@@ -427,13 +430,32 @@ TEST_F(EncoderJob, StopEndsTheRunWithinASecondAndKeepsAPlayableFile) {
     ASSERT_EQ(total, 3000);
     EXPECT_EQ(final.code, kStatusStopped);
     EXPECT_FALSE(final.isError);
+    EXPECT_TRUE(final.written.empty());
     EXPECT_LT(stoppedAfter, 1s);
-    const auto streams = Probe(output);
-    ASSERT_EQ(streams.size(), 1u);
-    EXPECT_EQ(streams[0]["codec_name"], "h264");
-    const int frames = std::stoi(streams[0]["nb_read_frames"]);
-    EXPECT_GT(frames, 0);
-    EXPECT_LT(frames, 3000);
+    EXPECT_TRUE(unfinishedWhileRunning);
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
+// The name the run was given may be taken by the time the video is complete (a person's file,
+// another run's video): that file stays, and the video takes the next free name.
+TEST_F(EncoderJob, ANameTakenByTheEndIsLeftAndTheNextFreeOneWritten) {
+    auto input = OpenInput(Pattern(), "-r 10");
+    ASSERT_TRUE(input);
+    const auto output = outputFolder / "taken.mp4";
+    auto plan = PrepareOutput(input.value(), output.string(), " -an  -aspect 8 -vcodec mpeg4 ");
+    ASSERT_TRUE(plan) << plan.error();
+    std::ofstream(output) << "taken meanwhile";
+    auto job = EncodeJob::Start(std::move(plan).value());
+    const StatusEvent final = RunUntilFinished(*job, nullptr, nullptr);
+    EXPECT_EQ(final.code, kStatusFinished) << final.message;
+    EXPECT_EQ(final.written, outputFolder / "taken_(new).mp4");
+    std::ifstream taken(output);
+    std::string text;
+    std::getline(taken, text);
+    EXPECT_EQ(text, "taken meanwhile");
+    EXPECT_EQ(Probe(final.written).at(0)["nb_read_frames"], "5");
+    EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
 }
 
 TEST_F(EncoderJob, DroppingARunningJobStopsIt) {

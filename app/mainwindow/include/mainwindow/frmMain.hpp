@@ -15,7 +15,6 @@
 #include "mainwindow/HeldPresetValues.hpp"
 #include "mainwindow/HostedObjects.hpp"
 #include "pipeline/RunFolder.hpp"
-#include "pipeline/RunVideoFile.hpp"
 
 class QAction;
 class QComboBox;
@@ -273,8 +272,6 @@ class frmMain : public QWidget, public HostedEventHandler {
     void CloseOtherWindows();
 
     HostedObjects hosted_;
-    // The video the running conversion's encoding writes, removed when the run does not finish.
-    pipeline::RunVideoFile runVideo_;
     // What the shell's opener, hand-over and drop services use of this window.
     std::unique_ptr<shell::MainWindowPort> port_;
     // Where the window was when the hint was shown; the hint closes once it moves.
@@ -290,7 +287,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     QString formatDetailsProblem_;
     HeldPresetValues heldPresetValues_;
     bool unloaded_ = false;
-    // The run's own folder below Temp (video runs); nothing is held between runs.
+    // The run's own folder below Temp (video runs), which notes the unfinished file its
+    // encoding writes; nothing is held between runs.
     pipeline::RunFolder runFolder_;
 };
 

@@ -20,12 +20,10 @@ QString BuildOutputPath(const QString& path, const QString& extension);
 // True when anything at all is at `path`: a file, a folder or a link (dangling or not).
 bool PathIsTaken(const QString& path);
 
-// How many numbered names MakeUniqueFileName tries after name_(new).ext.
-inline constexpr int kUniqueNameAttempts = 9999;
-
 // The path itself when nothing exists there (or its folder is missing); otherwise the first
-// free name of name_(new).ext, name_(new_1).ext, ... name_(new_9999).ext; "" when all are
-// taken. Any directory entry counts as taken, a folder or a dangling link included.
+// free name of name_(new).ext, name_(new_1).ext, ... name_(new_9999).ext, the names the
+// encoder also moves on to (encoder/output_names.hpp); "" when all are taken. Any directory
+// entry counts as taken, a folder or a dangling link included.
 QString MakeUniqueFileName(const QString& path);
 
 }  // namespace pipeline

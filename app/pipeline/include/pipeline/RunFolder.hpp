@@ -39,10 +39,14 @@ class RunFolder {
     // Notes the file that the run's encoding writes until the video is complete, so that a
     // later start removes it when this run is ended before it can (the program killed, the
     // power lost).
-    void recordUnfinishedVideo(const QString& path) const;
+    void recordUnfinishedVideo(const QString& path);
+    // Removes the noted file when it is still there as a regular file; once the video is
+    // complete the encoder has named it otherwise, and nothing is there.
+    void removeUnfinishedVideo() const;
 
-    // Removes what the run put in its folder and the folder itself, and lets go of it. A
-    // file of any other name keeps the folder, for a later clean-up to try again.
+    // Removes what the run put in its folder, the noted unfinished file included, and the
+    // folder itself, and lets go of it. A file of any other name keeps the folder, for a
+    // later clean-up to try again.
     void remove();
 
     // Removes, from the open Temp folder, the folders of runs that are over: what their runs
@@ -56,6 +60,7 @@ class RunFolder {
     shell::FileDescriptor folder_;  // the run folder
     shell::FileDescriptor lock_;    // its lock file, locked
     std::string name_;
+    std::string unfinishedVideo_;  // the noted file, as a path
 };
 
 }  // namespace pipeline

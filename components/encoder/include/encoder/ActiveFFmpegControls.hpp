@@ -46,6 +46,7 @@ enum FFEncoderDispid : DISPID {
     DISPID_Unload = 204,
     DISPID_Mode = 228,
     DISPID_UnfinishedOutput = 229,
+    DISPID_WrittenOutput = 230,
 };
 
 // Final status codes; every status the encoder sends ends an encoding, so all are negative.
@@ -66,10 +67,11 @@ struct IFFEncoder : IDispatch {
     // The text of the last failure of OpenInput, OpenOutput or Encode; empty when the last
     // of those succeeded.
     virtual HRESULT get_LastError(BSTR* text) = 0;
-    // Asks a running encoding to stop; it ends within about a second and still sends its
-    // final status. With waitForEnd True the call also waits until the output file is
-    // complete (used when the program is about to end). Nothing happens when no encoding
-    // runs.
+    // Asks a running encoding to stop; it ends within about a second, removes the file it was
+    // writing and still sends its final status (a stop that comes once every frame is in
+    // finds the video complete, and the encoding finishes). With waitForEnd True the call also
+    // waits until the encoding has ended (used when the program is about to end). Nothing
+    // happens when no encoding runs.
     virtual HRESULT Stop(VARIANT_BOOL waitForEnd) = 0;
     // Ends the current output: stops a running encoding and drops the opened input and
     // output.
@@ -93,10 +95,15 @@ struct IFFEncoder : IDispatch {
     virtual HRESULT put_Mode(LONG mode) = 0;
     virtual HRESULT get_Mode(LONG* mode) = 0;
     // The file that the encoding prepared by the last successful OpenOutput writes until it is
-    // complete: a hidden name beside the output, renamed to the output at the end. A caller
-    // that may be ended before it can clean up records it to remove it later. Empty before
-    // the first OpenOutput.
+    // complete: a hidden name beside the output, which takes the output's name at the end. A
+    // caller that may be ended before it can clean up records it to remove it later. Empty
+    // before the first OpenOutput.
     virtual HRESULT get_UnfinishedOutput(BSTR* path) = 0;
+    // The video file that the last encoding wrote: the output path it was given, or, when a
+    // file had that name by the time the video was complete, the next free name after it
+    // (encoder/output_names.hpp); an existing file is never replaced. Empty until the video is
+    // complete, and when the encoding stopped or failed.
+    virtual HRESULT get_WrittenOutput(BSTR* path) = 0;
 };
 
 inline constexpr com::ParamInfo kLoadLibrariesParams[] = {com::inRef("LibsFolder", VT_BSTR),
@@ -130,6 +137,8 @@ inline constexpr com::MemberInfo kFFEncoderMembers[] = {
     COM_PROPGET(DISPID_Mode, IFFEncoder, Mode, VT_I4, "Encoder mode."),
     COM_PROPGET(DISPID_UnfinishedOutput, IFFEncoder, UnfinishedOutput, VT_BSTR,
                 "The file the prepared encoding writes until it is complete."),
+    COM_PROPGET(DISPID_WrittenOutput, IFFEncoder, WrittenOutput, VT_BSTR,
+                "The video file the last encoding wrote."),
 };
 
 inline constexpr com::InterfaceInfo kFFEncoderInterface{"IFFEncoder", IID_IFFEncoder,

@@ -108,6 +108,9 @@ struct StatusEvent {
     std::int32_t code = 0;  // negative: the job has ended
     bool isError = false;
     std::string message;
+    // The file written, once the video is complete: the plan's output path, or the next free
+    // name after it (encoder/output_names.hpp) when that was taken by then. Empty otherwise.
+    std::filesystem::path written;
 };
 
 using EncoderEvent = std::variant<ProgressEvent, StatusEvent>;
@@ -121,8 +124,9 @@ class EncodeJob {
     EncodeJob(const EncodeJob&) = delete;
     EncodeJob& operator=(const EncodeJob&) = delete;
 
-    // Thread-safe. The worker stops within about a second, finishes the file written so
-    // far, keeps it and sends the status kStatusStopped.
+    // Thread-safe. The worker stops within about a second, removes the file it was writing
+    // and sends the status kStatusStopped; a stop that comes once every frame is in finds the
+    // video complete, and the job finishes.
     void RequestStop();
     // Waits until an event is queued or the worker has ended, at most `timeout`; true
     // when there is something to take.
