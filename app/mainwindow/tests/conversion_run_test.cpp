@@ -21,7 +21,10 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -1034,6 +1037,98 @@ TEST_F(ConversionRunTest, AStopOnceTheVideoIsCompleteLeavesTheVideo) {
     EXPECT_TRUE(dialogsShown.isEmpty());
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+}
+
+// Lowers this thread's effective capabilities, and so those of the threads it starts meanwhile
+// (the encoder's), by the power to override file permissions: a folder without write
+// permission then refuses to lose a file even when the tests run as root. Restored when it goes.
+class WithoutOverridingPermissions {
+  public:
+    WithoutOverridingPermissions() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) {
+            return;
+        }
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutOverridingPermissions() {
+        if (lowered_) {
+            ::syscall(SYS_capset, &header_, saved_);
+        }
+    }
+    WithoutOverridingPermissions(const WithoutOverridingPermissions&) = delete;
+    WithoutOverridingPermissions& operator=(const WithoutOverridingPermissions&) = delete;
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
+
+// An unfinished video that its run cannot remove (its folder made read-only while it encodes)
+// stays noted in the run's folder below Temp, which stays too: a clean-up while the video still
+// cannot go keeps them, and the next start of the program, once it can, removes them all.
+TEST_F(ConversionRunTest, AnUnfinishedVideoThatCannotBeRemovedYetGoesAtALaterStart) {
+    const QString data = shareDataFolder();
+    open(MakeGif(work.path(), 300));
+    chooseFormat(kFormatMp4);
+    form->Txt_OutputPath->setText(outputFolder());
+    ASSERT_TRUE(QDir().mkpath(outputFolder()));
+    const QByteArray folder = QFile::encodeName(outputFolder());
+    const auto makeReadOnly = [&] { EXPECT_EQ(::chmod(folder.constData(), 0555), 0); };
+    QStringList unfinished;
+    {
+        const WithoutOverridingPermissions asTheFoldersModeSays;
+        makeReadOnly();
+        QFile probe(outputFolder() + "probe");
+        const bool refused = !probe.open(QIODevice::WriteOnly);
+        probe.remove();
+        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+        if (!refused) {
+            GTEST_SKIP() << "a folder without write permission does not refuse this process's "
+                            "files here, so no run can be kept from removing its video";
+        }
+        bool stopped = false;
+        QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(),
+                         [&](int value) {
+                             if (!stopped && value > 0 && form->ProgressBar->maximum() == 100) {
+                                 stopped = true;
+                                 makeReadOnly();
+                                 form->Cmd_Convert->click();
+                             }
+                         });
+        convert();
+        ASSERT_TRUE(stopped);
+        unfinished = QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden);
+        const QStringList runs = tempEntries();
+        ASSERT_EQ(runs.size(), 1) << "the run's folder stays";
+        EXPECT_EQ(QDir(shell::Folders().TempFolder + runs[0]).entryList(QDir::Files),
+                  QStringList({"run.lock", "unfinished-video"}));
+        // The window's close cleans up while the video still cannot go.
+        form->close();
+        mainwindow_testing::TakeApplicationQuit();
+        EXPECT_EQ(tempEntries(), runs);
+        EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden), unfinished);
+    }
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    ASSERT_EQ(unfinished.size(), 1);
+    EXPECT_TRUE(unfinished[0].startsWith(".made_300.MP4.") && unfinished[0].endsWith(".part"))
+        << unfinished[0].toStdString();
+
+    QProcess later;
+    prepareOtherSession(later, data);
+    later.start(QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")) + "/Plumrose");
+    ASSERT_TRUE(later.waitForStarted(30000));
+    QDeadlineTimer limit(30000);
+    while (!(tempEntries().isEmpty() && QDir(outputFolder()).isEmpty(QDir::Files | QDir::Hidden)) &&
+           !limit.hasExpired()) {
+        QThread::msleep(20);
+    }
+    ::kill(static_cast<pid_t>(later.processId()), SIGTERM);
+    EXPECT_TRUE(later.waitForFinished(30000));
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+    EXPECT_TRUE(QDir(outputFolder()).isEmpty(QDir::Files | QDir::Hidden));
 }
 
 // The output box may still read its folder without the separator when the run starts (it kept

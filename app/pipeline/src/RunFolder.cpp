@@ -78,15 +78,24 @@ std::string NotedUnfinishedVideo(int folder) {
     return path;
 }
 
-// Removes what a run put in its folder, first the unfinished video it wrote (when it names
-// one); then, when nothing of another name is left, its lock file and the folder.
+// True when nothing has the name any more (its folder gone or no folder any more included).
+bool IsGone(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// Removes what a run put in its folder: first the unfinished video it wrote (when it names
+// one), then its frames and its other files, the note of that video only once the video is
+// gone; then, when nothing of another name is left, its lock file and the folder. A note that
+// stays keeps the folder, so that a later clean-up tries the video again.
 void ClearRunFolder(int temp, int folder, const std::string& name,
                     const std::string& unfinishedVideo) {
     if (!unfinishedVideo.empty()) {
         DeleteIfPlainFile(AT_FDCWD, unfinishedVideo.c_str());
     }
+    const bool keepNote = !unfinishedVideo.empty() && !IsGone(unfinishedVideo);
     for (const std::string& entry : EntryNames(folder)) {
-        if (IsRunFile(entry)) {
+        if (IsRunFile(entry) && !(keepNote && entry == kUnfinishedVideoNote)) {
             DeleteIfPlainFile(folder, entry.c_str());
         }
     }

@@ -38,21 +38,23 @@ class RunFolder {
 
     // Notes the file that the run's encoding writes until the video is complete, so that a
     // later start removes it when this run is ended before it can (the program killed, the
-    // power lost).
+    // power lost) or when it cannot remove it itself.
     void recordUnfinishedVideo(const QString& path);
     // Removes the noted file when it is still there as a regular file; once the video is
     // complete the encoder has named it otherwise, and nothing is there.
     void removeUnfinishedVideo() const;
 
     // Removes what the run put in its folder, the noted unfinished file included, and the
-    // folder itself, and lets go of it. A file of any other name keeps the folder, for a
-    // later clean-up to try again.
+    // folder itself, and lets go of it. An unfinished file that cannot be removed keeps its
+    // note, and a file of any other name is left; either keeps the folder, for a later
+    // clean-up to try again.
     void remove();
 
     // Removes, from the open Temp folder, the folders of runs that are over: what their runs
-    // put in them (frame bitmaps, the codec's unfinished files, the note of an unfinished
-    // video and that video itself) and then the folder. A folder whose lock is held, by a
-    // run of this or another window, is left alone, as is everything of another name.
+    // put in them (frame bitmaps, the codec's unfinished files, the unfinished video noted
+    // and then its note) and then the folder. A folder whose lock is held, by a run of this
+    // or another window, is left alone, as is everything of another name; so is the note of
+    // a video that cannot be removed yet.
     static void RemoveFinishedRuns(int tempFolder);
 
   private:
