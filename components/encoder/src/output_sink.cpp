@@ -28,10 +28,26 @@ int RenameWithoutReplacing(const char* from, const char* to) {
     }
     // A file system that refuses the flag: a second link fails as well when the name is
     // taken, and then the unfinished name goes.
-    if (::link(from, to) != 0) {
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) {
         return errno;
     }
-    ::unlink(from);
+    // Nor links (FAT, some network shares): the name is first taken by an empty file of our
+    // own, which is all the rename then replaces.
+    const int placeholder =
+        ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (placeholder < 0) {
+        return errno;
+    }
+    ::close(placeholder);
+    if (::rename(from, to) != 0) {
+        const int error = errno;
+        ::unlink(to);
+        return error;
+    }
     return 0;
 }
 
