@@ -130,7 +130,10 @@ void Shot(QWidget* widget, const QString& folder, const char* name) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // The window reads the application's arguments as files to open once its start-up timer
+    // runs; the driver's own arguments are not such files, so the application sees none.
+    int applicationArgc = 1;
+    QApplication app(applicationArgc, argv);
     if (argc < 5) {
         std::fprintf(stderr,
                      "usage: window_driver PROGRAM_FOLDER GIF FORMAT_INDEX OUTPUT_FOLDER "

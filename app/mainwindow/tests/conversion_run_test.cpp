@@ -965,7 +965,8 @@ TEST_F(ConversionRunTest, AFileThatTakesTheOutputsNameMeanwhileStaysAndTheVideoT
                                     QString::number(kFormatMp4), outputFolder()});
         ASSERT_TRUE(other.waitForFinished(60000));
         EXPECT_EQ(other.exitCode(), 0);
-        EXPECT_FALSE(other.readAllStandardError().contains("message [")) << "it told nothing";
+        const QByteArray told = other.readAllStandardError();
+        EXPECT_FALSE(told.contains("message [")) << "it told nothing: " << told.toStdString();
     };
     const struct {
         const char* what;
