@@ -2,6 +2,7 @@
 //   /page   a short text page            /silent  reads the request and never answers
 //   /huge   2 MiB of text, length given   /stream  2 MiB of text, no length given
 //   /image  a PNG content type           a path in `pages`: its text
+//   /late   the short text page, kLateAnswerMs after the request
 //   anything else: 404
 // It records the request path of every request it reads.
 #pragma once
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace shell_test {
 
@@ -31,6 +33,7 @@ class LocalHttpServer {
     QStringList requestedPaths;
     QHash<QByteArray, QByteArray> pages;
     static constexpr qsizetype kBigSize = qsizetype{2} << 20;
+    static constexpr int kLateAnswerMs = 3000;
     static QByteArray PageText() { return "2.0\r\nThe new version plays faster.\r\n"; }
 
   private:
@@ -44,6 +47,12 @@ class LocalHttpServer {
         requestedPaths << QString::fromLatin1(path);
         request.clear();
         if (path == "/silent") {
+            return;
+        }
+        if (path == "/late") {
+            QTimer::singleShot(kLateAnswerMs, socket, [socket] {
+                Reply(socket, "200 OK", "text/plain; charset=utf-8", PageText(), true);
+            });
             return;
         }
         if (path == "/page" || path.startsWith("/report")) {

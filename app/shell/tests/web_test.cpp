@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 
 namespace {
@@ -47,14 +46,16 @@ TEST_F(WebTest, FailuresGiveTheEmptyTextAndAReason) {
     }
 }
 
-TEST_F(WebTest, SilentServerIsGivenUpAtTheTimeLimit) {
+// The page comes long after the client's limit. Both wait on this thread's timers, which fire in
+// the order they fall due however busy the machine is: the limit ends the wait first, and the
+// page is never taken.
+TEST_F(WebTest, ServerSlowerThanTheTimeLimitIsGivenUp) {
     shell::WebClient client(300);
     shell::SetWebClient(&client);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(shell::GetWebPageText(server_.url("/silent")), "");
-    EXPECT_LT(clock.elapsed(), 5000);  // the wait ends, well before a default 10 s limit
-    EXPECT_EQ(client.get(QUrl(server_.url("/silent"))).error, "The server did not answer in time.");
+    EXPECT_EQ(shell::GetWebPageText(server_.url("/late")), "");
+    const shell::WebReply reply = client.get(QUrl(server_.url("/late")));
+    EXPECT_EQ(reply.error, "The server did not answer in time.");
+    EXPECT_TRUE(reply.text.isEmpty());
 }
 
 TEST_F(WebTest, ReportRequestIsUrlEncodedAfterTheReportAddress) {

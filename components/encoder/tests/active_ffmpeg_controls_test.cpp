@@ -6,30 +6,28 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
 
 #include "dispatch_support.hpp"
 #include "server_library.hpp"
+#include "stop_bound.hpp"
 #include "tool_support.hpp"
 
 namespace encoder {
 namespace {
 
 using namespace activeffmpeg;
-using namespace std::chrono_literals;
 using testing::Arguments;
 using testing::CallI4;
 using testing::CallVoid;
 using testing::EncoderSink;
 using testing::GetText;
 using testing::Put;
-using Clock = std::chrono::steady_clock;
 
 // Five bitmaps at 0.1 frames per second written at 100 frames per second: 5000 output
-// frames, a run of a few seconds that a stop must cut short.
+// frames, a run that a stop must cut short.
 constexpr const char* kLongInputOptions = "-r 0.1";
 constexpr const char* kLongOutputOptions =
     " -an  -aspect 8 -vb 2000k -vcodec mpeg4 -r 100 -s 320x240 ";
@@ -90,6 +88,15 @@ class EncoderComponent : public ::testing::Test {
         for (const std::thread::id& thread : sink.threads) {
             EXPECT_EQ(thread, std::this_thread::get_id()) << "events arrive on the caller's thread";
         }
+    }
+
+    // The frame counts of the progress events from the `first`th on.
+    std::vector<std::int64_t> FramesReportedSince(std::size_t first) const {
+        std::vector<std::int64_t> reported;
+        for (std::size_t i = first; i < sink.progress.size(); ++i) {
+            reported.push_back(sink.progress[i].frames);
+        }
+        return reported;
     }
 
     void ForgetEvents() {
@@ -228,9 +235,9 @@ TEST_F(EncoderComponent, ProgramsVariablesPassedByReference) {
     SysFreeString(options);
 }
 
-// However the stop arrives from the caller's handlers, the run ends within a second,
+// However the stop arrives from the caller's handlers, the run ends at the frame it had in hand,
 // removes what it wrote and sends one status that says it stopped.
-TEST_F(EncoderComponent, StopInsideAnEventEndsTheRunWithinASecond) {
+TEST_F(EncoderComponent, StopInsideAnEventEndsTheRunAtTheFrameInHand) {
     struct StopCase {
         const char* name;
         std::function<void(IDispatch*, const std::filesystem::path&)> stop;
@@ -262,25 +269,26 @@ TEST_F(EncoderComponent, StopInsideAnEventEndsTheRunWithinASecond) {
         ForgetEvents();
         const auto file = outputs / ("stopped " + std::to_string(++run) + ".mp4");
         Prepare(kLongInputOptions, file, kLongOutputOptions);
-        std::optional<Clock::time_point> stopped;
+        std::optional<std::size_t> reportsAtStop;
         sink.onProgress = [&] {
-            if (!stopped) {
-                stopped = Clock::now();
+            if (!reportsAtStop) {
+                reportsAtStop = sink.progress.size();
                 c.stop(encoder, file);
             }
         };
         EXPECT_EQ(Encode(), FFStatusStopped);
-        const auto ended = Clock::now();
         sink.onProgress = nullptr;
-        ASSERT_TRUE(stopped.has_value());
-        EXPECT_LT(ended - *stopped, 1s);
+        ASSERT_TRUE(reportsAtStop.has_value());
         ExpectOneFinalStatus(FFStatusStopped, false);
+        testing::ExpectAtMostTheFrameInHandAfterTheStop(FramesReportedSince(*reportsAtStop));
         EXPECT_LT(sink.progress.back().done, sink.progress.back().total);
         EXPECT_FALSE(std::filesystem::exists(file)) << "a stopped run writes no output";
         EXPECT_TRUE(std::filesystem::is_empty(outputs)) << "nor its unfinished file";
     }
 }
 
+// The caller's repaint timer ticks while Encode runs; its handler presses Stop once the run is
+// under way.
 TEST_F(EncoderComponent, StopFromATimerWhileTheCallersEventLoopRuns) {
     static int argc = 1;
     static char name[] = "encoder-test";
@@ -289,23 +297,20 @@ TEST_F(EncoderComponent, StopFromATimerWhileTheCallersEventLoopRuns) {
     ASSERT_NE(application, nullptr);
 
     Prepare(kLongInputOptions, outputs / "timer.avi", kLongOutputOptions);
-    int ticks = 0;
+    std::optional<std::size_t> reportsAtStop;
     QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, [&] { ++ticks; });
-    repaint.start(10);
-    int ticksAtStop = -1;
-    std::optional<Clock::time_point> stopped;
-    QTimer::singleShot(300, [&] {
-        ticksAtStop = ticks;
-        stopped = Clock::now();
-        EXPECT_EQ(CallVoid(encoder, DISPID_Stop, Arguments().boolean(false)), S_OK);
+    QObject::connect(&repaint, &QTimer::timeout, [&] {
+        if (!reportsAtStop && !sink.progress.empty()) {
+            reportsAtStop = sink.progress.size();
+            EXPECT_EQ(CallVoid(encoder, DISPID_Stop, Arguments().boolean(false)), S_OK);
+        }
     });
+    repaint.start(10);
     EXPECT_EQ(Encode(), FFStatusStopped);
-    const auto ended = Clock::now();
-    ASSERT_TRUE(stopped.has_value()) << "the caller's timers ran during the encoding";
-    EXPECT_GT(ticksAtStop, 3);
-    EXPECT_LT(ended - *stopped, 1s);
+    ASSERT_TRUE(reportsAtStop.has_value()) << "the caller's timers ran during the encoding";
     ExpectOneFinalStatus(FFStatusStopped, false);
+    testing::ExpectAtMostTheFrameInHandAfterTheStop(FramesReportedSince(*reportsAtStop));
+    EXPECT_LT(sink.progress.back().done, sink.progress.back().total);
 }
 
 struct RefusalCase {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "encode_fixture.hpp"
+#include "stop_bound.hpp"
 
 namespace encoder {
 namespace {
@@ -399,10 +400,10 @@ TEST_F(EncoderJob, FullDiskGivesItsTextAndLeavesNoHalfFileNorHarmsAnOldOne) {
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
 }
 
-TEST_F(EncoderJob, StopEndsTheRunWithinASecondAndLeavesNoFile) {
+TEST_F(EncoderJob, StopEndsTheRunAtTheFrameInHandAndLeavesNoFile) {
     const auto folder = testing::MakeTempFolder("long");
     testing::WriteBitmaps(folder, 320, 240, 3);
-    // Three pictures at 1 fps shown at 1000 fps: 3000 frames, far more than a second's work.
+    // Three pictures at 1 fps shown at 1000 fps: 3000 frames.
     auto input = OpenInput((folder / "%d.bmp").string(), "-r 1");
     ASSERT_TRUE(input);
     const auto output = outputFolder / "stopped.mp4";
@@ -411,27 +412,33 @@ TEST_F(EncoderJob, StopEndsTheRunWithinASecondAndLeavesNoFile) {
     ASSERT_TRUE(plan) << plan.error();
     const auto unfinished = plan.value().unfinishedPath;
     auto job = EncodeJob::Start(std::move(plan).value());
-    std::chrono::steady_clock::time_point stopAt;
     std::int64_t total = 0;
+    std::int64_t lastDone = 0;
+    std::vector<std::int64_t> reportedAfterStop;
     bool unfinishedWhileRunning = false;
     const StatusEvent final = RunUntilFinished(
         *job,
         [&](const EncoderEvent& event) {
             const auto* progress = std::get_if<ProgressEvent>(&event);
-            if (progress != nullptr && progress->done >= 50 && total == 0) {
+            if (progress == nullptr) {
+                return;
+            }
+            lastDone = progress->done;
+            if (total != 0) {
+                reportedAfterStop.push_back(progress->done);
+            } else if (progress->done >= 50) {
                 total = progress->total;
                 unfinishedWhileRunning = std::filesystem::exists(unfinished);
-                stopAt = std::chrono::steady_clock::now();
                 job->RequestStop();  // as the Stop button does from inside the pump
             }
         },
         nullptr);
-    const auto stoppedAfter = std::chrono::steady_clock::now() - stopAt;
     ASSERT_EQ(total, 3000);
     EXPECT_EQ(final.code, kStatusStopped);
     EXPECT_FALSE(final.isError);
     EXPECT_TRUE(final.written.empty());
-    EXPECT_LT(stoppedAfter, 1s);
+    testing::ExpectAtMostTheFrameInHandAfterTheStop(reportedAfterStop);
+    EXPECT_LT(lastDone, total);
     EXPECT_TRUE(unfinishedWhileRunning);
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
@@ -458,14 +465,23 @@ TEST_F(EncoderJob, ANameTakenByTheEndIsLeftAndTheNextFreeOneWritten) {
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
 }
 
+// A job dropped while it runs stops: its 5000 frames would complete the video, which is never
+// written, and the file it was writing goes.
 TEST_F(EncoderJob, DroppingARunningJobStopsIt) {
     auto input = OpenInput(Pattern(), "-r 1");
-    auto plan = PrepareOutput(input.value(), (outputFolder / "dropped.mp4").string(),
-                              " -an  -aspect 8 -vcodec libx264 -r 1000 ");
+    const auto output = outputFolder / "dropped.mp4";
+    auto plan = PrepareOutput(input.value(), output.string(),
+                              " -an  -aspect 8 -vcodec libx264 -s 320x240 -r 1000 ");
     ASSERT_TRUE(plan) << plan.error();
-    const auto start = std::chrono::steady_clock::now();
-    EncodeJob::Start(std::move(plan).value()).reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    const auto unfinished = plan.value().unfinishedPath;
+    auto job = EncodeJob::Start(std::move(plan).value());
+    ASSERT_TRUE(job->WaitForEvents(1min));  // a hang, not a speed measure
+    const auto first = job->TakeEvents();
+    ASSERT_TRUE(std::holds_alternative<ProgressEvent>(first.front()));
+    EXPECT_TRUE(std::filesystem::exists(unfinished));
+    job.reset();  // waits for the worker
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
 }
 
 }  // namespace

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <thread>
 
 namespace encoder::detail {
 namespace {
-
-using namespace std::chrono_literals;
 
 // A picture whose width carries the index it was made for.
 Result<FramePtr> PictureOf(std::int64_t index) {
@@ -36,28 +34,34 @@ TEST(PicturePrefetch, GivesEveryResultInOrderFailuresIncluded) {
 }
 
 TEST(PicturePrefetch, MakesNoMoreThanTheDepthAheadAndEndsEarlyWhenDropped) {
+    constexpr int kDepth = 3;
     std::vector<std::int64_t> indices(1000);
     for (std::size_t i = 0; i < indices.size(); ++i) {
         indices[i] = static_cast<std::int64_t>(i);
     }
+    std::atomic<int> asked{0};  // counted before each Next, so never behind the results taken
     std::atomic<int> made{0};
-    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> madeBeyondTheDepth{false};
     {
         PicturePrefetch prefetch(
             indices,
             [&](std::int64_t index) {
+                if (index >= asked.load() + kDepth) {
+                    madeBeyondTheDepth = true;
+                }
                 ++made;
-                std::this_thread::sleep_for(1ms);
                 return PictureOf(index);
             },
-            3);
+            kDepth);
+        ++asked;
         EXPECT_EQ(prefetch.Next().value()->width, 0);
-        std::this_thread::sleep_for(50ms);
-        // One taken, three waiting, and at most one more being made.
-        EXPECT_LE(made.load(), 5);
+        while (made.load() < 1 + kDepth) {  // the depth filled again
+            std::this_thread::yield();
+        }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
-    EXPECT_LE(made.load(), 5);
+    EXPECT_FALSE(madeBeyondTheDepth.load());
+    // One taken and at most three waiting; nothing more once it is dropped.
+    EXPECT_LE(made.load(), 1 + kDepth);
 }
 
 }  // namespace
