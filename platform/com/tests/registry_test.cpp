@@ -482,16 +482,28 @@ TEST_F(Registry, NextWriterRemovesTheTemporariesOfKilledWriters) {
     fs::remove(other);
 
     for (int round = 0; round < 20; ++round) {
+        int firstWritten[2];
+        ASSERT_EQ(::pipe(firstWritten), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(firstWritten[0]);
             for (int k = 0;; ++k) {
                 reg::setDword(HKEY_CURRENT_USER, "Killed", "n", static_cast<uint32_t>(k));
+                if (k == 0 && ::write(firstWritten[1], "w", 1) != 1) {
+                    ::_exit(1);
+                }
             }
         }
-        ::usleep(static_cast<useconds_t>(2000 + 500 * round));
+        ::close(firstWritten[1]);
+        // Once the writer has written a value, it is killed somewhere in a later write.
+        char written = 0;
+        const ssize_t got = ::read(firstWritten[0], &written, 1);
+        ::close(firstWritten[0]);
+        ::usleep(static_cast<useconds_t>(500 * round));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
+        ASSERT_EQ(got, 1) << "the writer wrote nothing";
     }
     reg::discardCache();
     ASSERT_TRUE(reg::setString(HKEY_CURRENT_USER, "After", "v", "y"));
