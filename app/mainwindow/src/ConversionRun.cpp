@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
@@ -184,9 +185,12 @@ void frmMain::Cmd_Convert_Click() {
         StopRun();
         return;
     }
-    if (caption != kConvertCaption || RefusesRunOnPresetData() || RefusesRunOnVideoOptions()) {
+    // A click that reaches the button while the last run ends starts nothing inside it.
+    if (runUnderWay_ || caption != kConvertCaption || RefusesRunOnPresetData() ||
+        RefusesRunOnVideoOptions()) {
         return;
     }
+    const QScopedValueRollback underWay(runUnderWay_, true);
     pipeline::GifGlobals& g = pipeline::Gif();
     const int32_t rangeLength = SpinEnd->value() - SpinBegin->value() + 1;
     try {

@@ -1040,6 +1040,53 @@ TEST_F(ConversionRunTest, AStopOnceTheVideoIsCompleteLeavesTheVideo) {
     EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
 }
 
+// The button reads "Convert Now" again as soon as the encoder tells its end, while that run
+// still has its ending ahead (the completion, the clean-up of its folder). A click that waits
+// in the queue then, such as the second click of a double click on Stop, starts no run inside
+// it: the run ends as it would have, with one video or none, and leaves nothing in Temp.
+TEST_F(ConversionRunTest, AClickWhileTheEncodersEndIsToldStartsNoRun) {
+    const struct {
+        const char* what;
+        bool stop;
+        QStringList files;
+        QStringList dialogs;
+    } cases[] = {
+        {"a completed run", false, {"chi.MP4"}, {"frmMsg"}},
+        {"a stopped run", true, {}, {}},
+    };
+    prepare("chi.gif", 1, 31, kFormatMp4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(outputFolder()).removeRecursively());
+        dialogsShown.clear();
+        bool stopped = false;
+        bool clicked = false;
+        const QMetaObject::Connection hook = QObject::connect(
+            form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+                if (form->ProgressBar->maximum() != 100 || value == 0) {
+                    return;
+                }
+                if (c.stop && !stopped) {
+                    stopped = true;
+                    form->Cmd_Convert->click();
+                } else if (value == 100 && !clicked) {
+                    // The end is told: the bar is full and events are let through next.
+                    clicked = true;
+                    QTimer::singleShot(0, form.get(), [&] { form->Cmd_Convert->click(); });
+                }
+            });
+        convert();
+        QObject::disconnect(hook);
+
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden), c.files);
+        EXPECT_EQ(dialogsShown, c.dialogs);
+        EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+        EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    }
+}
+
 // Lowers this thread's effective capabilities, and so those of the threads it starts meanwhile
 // (the encoder's), by the power to override file permissions: a folder without write
 // permission then refuses to lose a file even when the tests run as root. Restored when it goes.

@@ -290,6 +290,9 @@ class frmMain : public QWidget, public HostedEventHandler {
     // The run's own folder below Temp (video runs), which notes the unfinished file its
     // encoding writes; nothing is held between runs.
     pipeline::RunFolder runFolder_;
+    // True from a Convert Now click until its run has ended: the button reads "Convert Now"
+    // again while the encoder's end is told, but that run is not over yet.
+    bool runUnderWay_ = false;
 };
 
 // Makes the main window and runs its load; null when the load failed (the user has been
