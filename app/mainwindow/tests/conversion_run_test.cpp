@@ -505,7 +505,8 @@ TEST_F(ConversionRunTest, AnImageSequenceNeverWritesOverTheGifItConverts) {
     };
     const QByteArray gifBytes = bytesOf(TestGif("chi.gif"));
     ASSERT_FALSE(gifBytes.isEmpty());
-    const auto refuses = [&](const QString& gif, const QString& overwritten, int format) {
+    // Frames 1 to 3 of the GIF into the output folder.
+    const auto convertThreeFrames = [&](const QString& gif, int format) {
         recorder.messages.clear();
         dialogsShown.clear();
         open(gif);
@@ -514,6 +515,9 @@ TEST_F(ConversionRunTest, AnImageSequenceNeverWritesOverTheGifItConverts) {
         form->SpinBegin->setValue(1);
         form->Txt_OutputPath->setText(outputFolder());
         convert();
+    };
+    const auto refuses = [&](const QString& gif, const QString& overwritten, int format) {
+        convertThreeFrames(gif, format);
         EXPECT_EQ(bytesOf(gif), gifBytes);
         EXPECT_EQ(outputFiles(), QStringList({QFileInfo(overwritten).fileName()}));
         ASSERT_EQ(recorder.messages.size(), 1u);
@@ -558,14 +562,7 @@ TEST_F(ConversionRunTest, AnImageSequenceNeverWritesOverTheGifItConverts) {
         ASSERT_TRUE(QFile::copy(TestGif("chi.gif"), outputFolder() + "1.GIF"));
         ASSERT_TRUE(QFile::link(gif, outputFolder() + "2.GIF"));
         ASSERT_TRUE(QFile::copy(TestGif("chi.gif"), lowerCase));
-        recorder.messages.clear();
-        dialogsShown.clear();
-        open(lowerCase);
-        chooseFormat(kFormatGif);
-        form->SpinEnd->setValue(3);
-        form->SpinBegin->setValue(1);
-        form->Txt_OutputPath->setText(outputFolder());
-        convert();
+        convertThreeFrames(lowerCase, kFormatGif);
         EXPECT_TRUE(recorder.messages.empty());
         EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
         EXPECT_EQ(outputFiles(), QStringList({"1.GIF", "2.GIF", "3.GIF", "3.gif"}));
