@@ -18,9 +18,8 @@ struct FileIdentity {
 std::optional<FileIdentity> IdentityOf(const QString& path, bool followLink) {
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
-    const int result =
-        followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info);
-    if (name.isEmpty() || result != 0) {
+    const auto look = followLink ? ::stat : ::lstat;
+    if (name.isEmpty() || look(name.constData(), &info) != 0) {
         return std::nullopt;
     }
     return FileIdentity{info.st_dev, info.st_ino};
