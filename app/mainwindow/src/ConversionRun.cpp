@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopedValueRollback>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
@@ -40,6 +40,7 @@
 #include "pipeline/OutputFormats.hpp"
 #include "pipeline/QuietFailures.hpp"
 #include "pipeline/RunTimeError.hpp"
+#include "pipeline/SequenceFiles.hpp"
 #include "pipeline/VideoArguments.hpp"
 #include "shell/CommandLine.hpp"
 #include "shell/Folders.hpp"
@@ -49,9 +50,6 @@
 #include "shell/UpDown.hpp"
 
 namespace mainwindow {
-
-bool AbortRequested = false;
-QString LastOutputFile;
 
 namespace {
 
@@ -104,14 +102,7 @@ double CounterValue(int64_t value) {
 
 // A text property of the encoder.
 QString EncoderText(DISPID property) {
-    VARIANT result = dispatch::GetProperty(pipeline::Hosted().encoder, property);
-    QString text;
-    if (result.vt == VT_BSTR && result.bstrVal != nullptr) {
-        text = QString::fromUtf16(result.bstrVal,
-                                  static_cast<qsizetype>(SysStringLen(result.bstrVal)));
-    }
-    VariantClear(&result);
-    return text;
+    return dispatch::TextProperty(pipeline::Hosted().encoder, property);
 }
 
 QString LastEncoderError() {
@@ -166,11 +157,18 @@ void frmMain::ConnectRunHandlers() {
 }
 
 bool frmMain::IsConverting() const {
-    return Cmd_Convert->text().trimmed() != kConvertCaption;
+    return runState_.underWay();
+}
+
+void frmMain::EnterRunPhase(RunState::Phase phase) {
+    runState_.enter(phase);
+    const bool stoppable = runState_.stoppable();
+    Cmd_Convert->setText(stoppable ? kStopCaption : kConvertCaption);
+    Cmd_Convert->setIcon(shell::SharedIcons().icon(stoppable ? kIconStop : kIconConvert));
 }
 
 void frmMain::StopRun() {
-    AbortRequested = true;
+    runState_.requestStop();
     try {
         StopEncoder();
     } catch (const std::exception&) {
@@ -180,17 +178,16 @@ void frmMain::StopRun() {
 }
 
 void frmMain::Cmd_Convert_Click() {
-    const QString caption = Cmd_Convert->text().trimmed();
-    if (caption == QLatin1String("Stop")) {
+    if (runState_.stoppable()) {
         StopRun();
         return;
     }
-    // A click that reaches the button while the last run ends starts nothing inside it.
-    if (runUnderWay_ || caption != kConvertCaption || RefusesRunOnPresetData() ||
-        RefusesRunOnVideoOptions()) {
+    // A click that reaches the button while a run starts or ends starts nothing inside it.
+    if (runState_.underWay() || RefusesRunOnPresetData() || RefusesRunOnVideoOptions()) {
         return;
     }
-    const QScopedValueRollback underWay(runUnderWay_, true);
+    EnterRunPhase(RunState::Phase::kStarting);
+    const auto ended = qScopeGuard([this] { EnterRunPhase(RunState::Phase::kIdle); });
     pipeline::GifGlobals& g = pipeline::Gif();
     const int32_t rangeLength = SpinEnd->value() - SpinBegin->value() + 1;
     try {
@@ -202,7 +199,7 @@ void frmMain::Cmd_Convert_Click() {
         // separator first, as leaving it completes it, the run writes inside that folder.
         Txt_OutputPath_LostFocus();
         QString folder = Txt_OutputPath->text();
-        if (!pipeline::EnsureOutputFolder(folder, Txt_OutputPath)) {
+        if (!pipeline::EnsureOutputFolder(folder, Txt_OutputPath) || RefusesSequenceOverGif()) {
             Txt_OutputPath->setSelection(0, static_cast<int>(Txt_OutputPath->text().size()));
             Txt_OutputPath->setFocus();
             EndRun(false);
@@ -213,16 +210,15 @@ void frmMain::Cmd_Convert_Click() {
         const QString gifContent = g.CurrentGifContent.path();
         g.Effects.Height = UpDown_OutputVideoHeight->value();
         g.Effects.Width = UpDown_OutputVideoWidth->value();
-        Cmd_Convert->setText(kStopCaption);
-        Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconStop));
+        EnterRunPhase(RunState::Phase::kConverting);
         ProgressBar->setMaximum(rangeLength);
         ProgressBar->setMinimum(0);
         ProgressBar->setValue(0);
         SetBarText(ProgressBar, QStringLiteral("0%"));
 
         int32_t n = 0;
-        LastOutputFile.clear();
-        AbortRequested = false;
+        runState_.setLastOutputFile({});
+        runState_.clearStopRequest();
         bool videoRun = false;
         bool frameFailed = false;
         SetControlsState(*this, kModeConverting, false);
@@ -239,7 +235,7 @@ void frmMain::Cmd_Convert_Click() {
             bool saved = false;
             if (imageCode >= 0) {
                 saved = pipeline::SaveGifFrame(
-                    gifContent, Txt_OutputPath->text() + QString::number(i) + u'.' + typeText, i,
+                    gifContent, pipeline::SequenceFilePath(Txt_OutputPath->text(), i, typeText), i,
                     g.Effects, imageCode);
             } else {
                 g.Effects.Width = g.GifWidth;
@@ -261,15 +257,15 @@ void frmMain::Cmd_Convert_Click() {
                     shell::ShowMessage(QStringLiteral("Can't save this file!"),
                                        shell::kStyleExclamation, QStringLiteral("Save"));
                 }
-                AbortRequested = true;
+                runState_.requestStop();
                 frameFailed = true;
             }
             LetEventsThrough(sinceEvents, i == last);
-            if (AbortRequested) {
+            if (runState_.stopRequested()) {
                 break;
             }
         }
-        if (!AbortRequested && videoRun) {
+        if (!runState_.stopRequested() && videoRun) {
             RunEncoder(n);
         }
         // The failed frame has been told: the preview's return to frame 1 of the same file
@@ -278,8 +274,7 @@ void frmMain::Cmd_Convert_Click() {
         EndRun(true);
     } catch (const std::exception& error) {
         ReleaseRun();
-        Cmd_Convert->setText(kConvertCaption);
-        Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
+        EnterRunPhase(RunState::Phase::kEnding);
         const auto* runTime = dynamic_cast<const pipeline::RunTimeError*>(&error);
         shell::ShowMessage(
             runTime != nullptr ? runTime->description() : QString::fromLocal8Bit(error.what()),
@@ -299,6 +294,24 @@ bool frmMain::RefusesRunOnVideoOptions() {
         return false;
     }
     shell::ShowMessage(*problem, shell::kStyleExclamation, QStringLiteral("Attention!"));
+    return true;
+}
+
+bool frmMain::RefusesSequenceOverGif() {
+    const QString typeText = Combo_OutputFile[3]->currentText();
+    if (ImageCodeOf(typeText.trimmed()) < 0) {
+        return false;  // a video never replaces a file
+    }
+    const QString file =
+        pipeline::SequenceFileOverGif(Txt_OutputPath->text(), SpinBegin->value(), SpinEnd->value(),
+                                      typeText, pipeline::Gif().CurrentGifPath);
+    if (file.isEmpty()) {
+        return false;
+    }
+    shell::ShowMessage(QStringLiteral("The image sequence would be written over the GIF file "
+                                      "it converts:\r\n") +
+                           file + QStringLiteral("\r\n\r\nPlease choose another output folder."),
+                       shell::kStyleExclamation, QStringLiteral("Attention!"));
     return true;
 }
 
@@ -350,13 +363,13 @@ LONG frmMain::OpenRunFrames(int32_t frames) {
 void frmMain::RunEncoder(int32_t frames) {
     if (!EncoderReady() && !LoadEncoderLibraries()) {
         shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
-        AbortRequested = true;
+        runState_.requestStop();
     } else {
         try {
             QCoreApplication::processEvents();
             StopEncoder();
             pipeline::FinishEncoding();
-            AbortRequested = false;
+            runState_.clearStopRequest();
             ProgressBar->setMaximum(100);
             ProgressBar->setMinimum(0);
             SetBarText(ProgressBar, QStringLiteral("0%"));  // the frames left it at 99%
@@ -369,10 +382,10 @@ void frmMain::RunEncoder(int32_t frames) {
                 Txt_OutputPath->text() + shell::GetBaseName(g.CurrentGifPath) +
                     QStringLiteral(".gif"),
                 pipeline::OutputFormatWord()));
-            LastOutputFile = output;
+            runState_.setLastOutputFile(output);
             LONG handle = OpenRunFrames(frames);
             if (handle < 0) {
-                AbortRequested = true;
+                runState_.requestStop();
             } else {
                 const dispatch::Bstr outputText(output);
                 const dispatch::Bstr optionsText(options);
@@ -384,7 +397,7 @@ void frmMain::RunEncoder(int32_t frames) {
                     dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_CloseInput,
                                        {dispatch::Int32Ref(&handle)});
                     shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
-                    AbortRequested = true;
+                    runState_.requestStop();
                 } else {
                     // Noted before the encoding writes it: a later start removes it should
                     // the program be ended before this run can.
@@ -395,9 +408,9 @@ void frmMain::RunEncoder(int32_t frames) {
             // The decision below still runs.
         }
     }
-    if (AbortRequested) {
+    if (runState_.stopRequested()) {
         pipeline::FinishEncoding();
-        LastOutputFile.clear();
+        runState_.setLastOutputFile({});
     } else {
         try {
             dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_Encode, {dispatch::Int32(0)});
@@ -407,14 +420,13 @@ void frmMain::RunEncoder(int32_t frames) {
         // The file the encoding wrote, which is another name than the one asked for when a
         // file took that name meanwhile; none when the encoding stopped or failed (a Stop
         // that came once the video was complete leaves it written).
-        LastOutputFile = WrittenVideo();
+        runState_.setLastOutputFile(WrittenVideo());
     }
 }
 
 void frmMain::EndRun(bool offerCompletion) {
     setAcceptDrops(true);
-    Cmd_Convert->setText(kConvertCaption);
-    Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
+    EnterRunPhase(RunState::Phase::kEnding);
     SetControlsState(*this, kModeLoaded, true);
     ReleaseRun();
     pipeline::GifGlobals& g = pipeline::Gif();
@@ -427,8 +439,8 @@ void frmMain::EndRun(bool offerCompletion) {
     }
     Scroll_Player_Scroll();
     const bool normalState = (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) == 0;
-    if (offerCompletion && normalState && !AbortRequested) {
-        frmMsg done(this, Txt_OutputPath->text());
+    if (offerCompletion && normalState && !runState_.stopRequested()) {
+        frmMsg done(this, Txt_OutputPath->text(), runState_.lastOutputFile());
         done.exec();
     }
 }
@@ -436,8 +448,8 @@ void frmMain::EndRun(bool offerCompletion) {
 // ---- the encoder's events ---------------------------------------------------------------
 
 void frmMain::FFEncoder1_Progress(int32_t, int64_t done, int64_t total) {
-    if (!IsConverting()) {
-        return;
+    if (!runState_.stoppable()) {
+        return;  // no run's encoding
     }
     const double totalValue = CounterValue(total);
     if (totalValue <= 0) {
@@ -458,8 +470,9 @@ void frmMain::FFEncoder1_Status(int32_t code, int32_t, bool isError, const QStri
         SetBarText(ProgressBar, QStringLiteral("100%"));
         ProgressBar->setValue(100);
         pipeline::FinishEncoding();
-        Cmd_Convert->setText(kConvertCaption);
-        Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
+        if (runState_.stoppable()) {
+            EnterRunPhase(RunState::Phase::kEnding);
+        }
         setAcceptDrops(true);
         QCoreApplication::processEvents();
     }
@@ -467,7 +480,7 @@ void frmMain::FFEncoder1_Status(int32_t code, int32_t, bool isError, const QStri
         return;
     }
     const auto stopFirst = [this] {
-        if (Cmd_Convert->text() == kStopCaption) {
+        if (runState_.stoppable()) {
             StopRun();
         }
         QCoreApplication::processEvents();
@@ -497,7 +510,7 @@ void frmMain::FFEncoder1_Status(int32_t code, int32_t, bool isError, const QStri
                                           "rate, width or height."),
                            shell::kStyleExclamation, QString());
     }
-    AbortRequested = true;
+    runState_.requestStop();
 }
 
 void frmMain::FFLogger1_Log(int32_t, const QString&, const QString&) {}
@@ -523,7 +536,7 @@ void FormPort::closeHint() {
 }
 
 void FormPort::clearAbortRequest() {
-    AbortRequested = false;
+    form_.runState().clearStopRequest();
 }
 
 }  // namespace mainwindow

@@ -27,7 +27,6 @@
 #include <utility>
 #include <vector>
 
-#include "mainwindow/RunState.hpp"
 #include "mainwindow/frmMain.hpp"
 #include "pipeline/AudioBitrates.hpp"
 #include "pipeline/FileNames.hpp"

@@ -370,7 +370,9 @@ void frmMain::Form_Unload() {
     setAcceptDrops(false);
     // A conversion in progress ends here: its frame loop sees the request, its encoding is
     // stopped next.
-    AbortRequested = true;
+    if (runState_.underWay()) {
+        runState_.requestStop();
+    }
     StopHostedEncoder();
     // The stopped encoding has removed its unfinished file, unless it could not end in time;
     // the run may never come back to remove it. A file at the output's name is never the

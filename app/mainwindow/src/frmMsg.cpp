@@ -7,15 +7,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "mainwindow/RunState.hpp"
 #include "mainwindow/SkinSetup.hpp"
 #include "shell/Desktop.hpp"
 #include "shell/IconSet.hpp"
 
 namespace mainwindow {
 
-frmMsg::frmMsg(QWidget* owner, const QString& outputFolder)
-    : QDialog(owner), outputFolder_(outputFolder) {
+frmMsg::frmMsg(QWidget* owner, const QString& outputFolder, const QString& writtenVideo)
+    : QDialog(owner), outputFolder_(outputFolder), writtenVideo_(writtenVideo) {
     setObjectName(QStringLiteral("frmMsg"));
     setWindowTitle(QStringLiteral("Done"));
     setModal(true);
@@ -63,10 +62,10 @@ void frmMsg::Form_Load() {
 void frmMsg::Cmd_Msg_Click(int index) {
     if (index == 0) {
         accept();
-        if (LastOutputFile.trimmed().isEmpty()) {
+        if (writtenVideo_.trimmed().isEmpty()) {
             shell::OpenFolder(outputFolder_, false, false);
         } else {
-            shell::OpenFolder(LastOutputFile, true, false);
+            shell::OpenFolder(writtenVideo_, true, false);
         }
     } else if (index == 1) {
         accept();

@@ -38,6 +38,8 @@
 #include "pipeline/OutputFormats.hpp"
 #include "pipeline/VideoArguments.hpp"
 #include "recording_dispatch.hpp"
+#include "shell/CommandLine.hpp"
+#include "shell/DragDrop.hpp"
 #include "shell/TerminationSignals.hpp"
 #include "shell/UpDown.hpp"
 #include "window_at_work.hpp"
@@ -177,8 +179,9 @@ class ConversionRunTest : public WindowAtWorkTest {
         }
     }
     // Runs `act` just before the run's encode call: the run has chosen its output's name
-    // (LastOutputFile) and prepared the encoding, and the encoder looks at that name again
-    // only once the video is complete, so what `act` puts there comes while the run encodes.
+    // (the run state's last output file) and prepared the encoding, and the encoder looks at that
+    // name again only once the video is complete, so what `act` puts there comes while the run
+    // encodes.
     void beforeEncoding(std::function<void()> act) {
         if (!encoderCalls) {
             IDispatch* encoder = form->hosted().FFEncoder1;
@@ -231,7 +234,7 @@ TEST_F(ConversionRunTest, AnImageSequenceWritesTheKeptFramesUnderTheirNumbers) {
     EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
     EXPECT_EQ(completionTitle, "Done");
     EXPECT_EQ(form->Cmd_Convert->text().trimmed(), "Convert Now");
-    EXPECT_TRUE(mainwindow::LastOutputFile.isEmpty());
+    EXPECT_TRUE(form->runState().lastOutputFile().isEmpty());
     EXPECT_TRUE(recorder.messages.empty());
 
     QString size;
@@ -280,7 +283,7 @@ TEST_F(ConversionRunTest, AVideoRunEncodesTheKeptFramesAndASecondRunGetsANewName
     convert();
 
     const QString video = outputFolder() + "chi.MP4";
-    EXPECT_EQ(mainwindow::LastOutputFile, video);
+    EXPECT_EQ(form->runState().lastOutputFile(), video);
     const VideoFacts facts = Probe(video);
     EXPECT_EQ(facts.codec, "h264");
     EXPECT_EQ(facts.width, 320);
@@ -312,8 +315,8 @@ TEST_F(ConversionRunTest, AVideoRunEncodesTheKeptFramesAndASecondRunGetsANewName
     }
 
     convert();
-    EXPECT_EQ(mainwindow::LastOutputFile, outputFolder() + "chi_(new).MP4");
-    EXPECT_EQ(Probe(mainwindow::LastOutputFile).frames, 8);
+    EXPECT_EQ(form->runState().lastOutputFile(), outputFolder() + "chi_(new).MP4");
+    EXPECT_EQ(Probe(form->runState().lastOutputFile()).frames, 8);
     EXPECT_EQ(outputFiles(), QStringList({"chi.MP4", "chi_(new).MP4"}));
 }
 
@@ -362,7 +365,7 @@ TEST_F(ConversionRunTest, EachKeptFrameIsOneVideoFrameAtEveryRate) {
             form->Combo_OutputFile[2]->setCurrentIndex(rate);
         }
         convert();
-        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        const VideoFacts facts = Probe(form->runState().lastOutputFile());
         EXPECT_EQ(facts.codec, c.codec);
         EXPECT_EQ(facts.width, c.width);
         EXPECT_EQ(facts.height, c.height);
@@ -395,7 +398,7 @@ TEST_F(ConversionRunTest, DvWritesTheSizeAndRateThePanelShows) {
         chooseItem(form->Combo_OutputFile[1], pair.size);
         EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), pair.rate);
         convert();
-        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        const VideoFacts facts = Probe(form->runState().lastOutputFile());
         EXPECT_EQ(facts.codec, "dvvideo");
         EXPECT_EQ(facts.width, 720);
         EXPECT_EQ(facts.height, pair.height);
@@ -428,7 +431,7 @@ TEST_F(ConversionRunTest, StopDuringTheFramesEndsTheRunWithoutEncoding) {
 
     EXPECT_EQ(form->ProgressBar->value(), 2);  // the frame in hand was finished, no more
     EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
-    EXPECT_TRUE(mainwindow::LastOutputFile.isEmpty());
+    EXPECT_TRUE(form->runState().lastOutputFile().isEmpty());
     EXPECT_TRUE(outputFiles().isEmpty());
     EXPECT_TRUE(tempBitmaps().isEmpty());
     EXPECT_TRUE(dialogsShown.isEmpty());
@@ -447,7 +450,7 @@ TEST_F(ConversionRunTest, StopDuringTheEncodingEndsTheRunWithoutTheCompletionDia
     });
     convert();
     ASSERT_TRUE(stopped);
-    EXPECT_TRUE(mainwindow::AbortRequested);
+    EXPECT_TRUE(form->runState().stopRequested());
     EXPECT_TRUE(dialogsShown.isEmpty());
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
@@ -476,6 +479,100 @@ TEST_F(ConversionRunTest, AFrameThatCannotBeWrittenStopsTheRunWithOneMessage) {
     EXPECT_EQ(recorder.messages[0].title, "Save");
     EXPECT_TRUE(dialogsShown.isEmpty());
     EXPECT_NE(barTexts.last(), "100%");
+}
+
+// The message says which file could not be written and why, under its usual first line.
+TEST_F(ConversionRunTest, AFrameThatCannotBeSavedIsToldWithItsFileAndTheReason) {
+    prepare("chi.gif", 5, 7, kFormatPng);
+    ASSERT_TRUE(QDir().mkpath(outputFolder() + "5.PNG"));
+    convert();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text,
+              "Can't save this file!\r\n" + outputFolder() + "5.PNG\r\nIs a directory");
+    EXPECT_EQ(recorder.messages[0].title, "Save");
+}
+
+// An image sequence replaces files of its own names, except the GIF it converts: that one,
+// under its own name or another name of the same file, stops the run before any frame with a
+// message naming it, whatever sequence format meets its name.
+TEST_F(ConversionRunTest, AnImageSequenceNeverWritesOverTheGifItConverts) {
+    const QString source = work.path() + "/source/";
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(QDir().mkpath(outputFolder()));
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray gifBytes = bytesOf(TestGif("chi.gif"));
+    ASSERT_FALSE(gifBytes.isEmpty());
+    // Frames 1 to 3 of the GIF into the output folder.
+    const auto convertThreeFrames = [&](const QString& gif, int format) {
+        recorder.messages.clear();
+        dialogsShown.clear();
+        open(gif);
+        chooseFormat(format);
+        form->SpinEnd->setValue(3);
+        form->SpinBegin->setValue(1);
+        form->Txt_OutputPath->setText(outputFolder());
+        convert();
+    };
+    const auto refuses = [&](const QString& gif, const QString& overwritten, int format) {
+        convertThreeFrames(gif, format);
+        EXPECT_EQ(bytesOf(gif), gifBytes);
+        EXPECT_EQ(outputFiles(), QStringList({QFileInfo(overwritten).fileName()}));
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_TRUE(recorder.messages[0].text.contains(overwritten))
+            << recorder.messages[0].text.toStdString();
+        EXPECT_EQ(recorder.messages[0].title, "Attention!");
+        EXPECT_TRUE(dialogsShown.isEmpty());
+        EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+    };
+    // The GIF in the output folder under the name of frame 2, for every sequence format.
+    for (const pipeline::OutputFormat& format : pipeline::kOutputFormats) {
+        if (format.imageCode < 0) {
+            continue;
+        }
+        SCOPED_TRACE(format.listText);
+        const int index = form->Cmb_OutputFormat->findText(format.listText);
+        ASSERT_GE(index, 0);
+        chooseFormat(index);
+        const QString gif = outputFolder() + "2." + form->Combo_OutputFile[3]->currentText();
+        ASSERT_TRUE(QFile::copy(TestGif("chi.gif"), gif));
+        refuses(gif, gif, index);
+        ASSERT_TRUE(QFile::remove(gif));
+    }
+    constexpr int kFormatGif = 8;
+    // Another name of the GIF's file: a hard link in the output folder.
+    {
+        SCOPED_TRACE("a hard link");
+        const QString gif = source + "anim.gif";
+        ASSERT_TRUE(QFile::copy(TestGif("chi.gif"), gif));
+        const QString link = outputFolder() + "3.GIF";
+        ASSERT_EQ(::link(QFile::encodeName(gif).constData(), QFile::encodeName(link).constData()),
+                  0);
+        refuses(gif, link, kFormatGif);
+        ASSERT_TRUE(QFile::remove(link));
+    }
+    // Beside them, files of the sequence's names that are not the GIF are replaced as ever: a
+    // copy of it, a link that leads to it, a GIF whose name differs in case only.
+    {
+        SCOPED_TRACE("files that are not the GIF");
+        const QString gif = source + "anim.gif";
+        const QString lowerCase = outputFolder() + "3.gif";
+        ASSERT_TRUE(QFile::copy(TestGif("chi.gif"), outputFolder() + "1.GIF"));
+        ASSERT_TRUE(QFile::link(gif, outputFolder() + "2.GIF"));
+        ASSERT_TRUE(QFile::copy(TestGif("chi.gif"), lowerCase));
+        convertThreeFrames(lowerCase, kFormatGif);
+        EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+        EXPECT_EQ(outputFiles(), QStringList({"1.GIF", "2.GIF", "3.GIF", "3.gif"}));
+        EXPECT_FALSE(QFileInfo(outputFolder() + "2.GIF").isSymLink());
+        EXPECT_EQ(bytesOf(gif), gifBytes);
+        EXPECT_EQ(bytesOf(lowerCase), gifBytes);
+        QString frames;
+        ASSERT_TRUE(RunTool("identify", {"-format", "%n ", outputFolder() + "1.GIF"}, &frames));
+        EXPECT_EQ(frames, "1 ") << "frame 1 alone replaced the copy";
+    }
 }
 
 TEST_F(ConversionRunTest, AVideoRunWithoutATempFolderWritesNoFrameAndStops) {
@@ -549,7 +646,7 @@ TEST_F(ConversionRunTest, ATempFolderSwappedForALinkIsNeverWorkedThrough) {
         form->Txt_OutputPath->setText(base + "/out/");
         recorder.messages.clear();
         dialogsShown.clear();
-        mainwindow::LastOutputFile.clear();
+        form->runState().setLastOutputFile({});
         convert();
         QObject::disconnect(hook);
 
@@ -562,7 +659,7 @@ TEST_F(ConversionRunTest, ATempFolderSwappedForALinkIsNeverWorkedThrough) {
                 ADD_FAILURE() << m.text.toStdString() << " / " << m.title.toStdString();
             }
             EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
-            const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+            const VideoFacts facts = Probe(form->runState().lastOutputFile());
             EXPECT_EQ(facts.frames, kFrames);
             EXPECT_EQ(facts.width, 32);  // the GIF's, not the other folder's bitmaps'
         } else {
@@ -770,7 +867,8 @@ class UnfinishedVideoRunTest : public ConversionRunTest {
         form->Txt_OutputPath->setText(outputFolder());
         ASSERT_TRUE(QDir().mkpath(outputFolder()));
         putTheirFile(outputFolder() + "made_300.MP4", "the user's own video");
-        beforeEncoding([this] { putTheirFile(mainwindow::LastOutputFile, "another's file"); });
+        beforeEncoding(
+            [this] { putTheirFile(form->runState().lastOutputFile(), "another's file"); });
     }
     void putTheirFile(const QString& path, const QByteArray& bytes) {
         QFile file(path);
@@ -833,7 +931,7 @@ TEST_F(UnfinishedVideoRunTest, AStopOrAnEncoderFailureRemovesTheRunsVideo) {
         QFile::remove(outputFolder() + "made_300_(new).MP4");  // another's, of the case before
         theirs = OutputState();
         convertEndingWith(c.end);
-        EXPECT_TRUE(mainwindow::LastOutputFile.isEmpty()) << "no video was written";
+        EXPECT_TRUE(form->runState().lastOutputFile().isEmpty()) << "no video was written";
         expectOnlyTheirFiles(OutputState());
         EXPECT_EQ(recorder.messages.size(), c.messages);
         EXPECT_TRUE(dialogsShown.isEmpty());
@@ -935,7 +1033,7 @@ TEST_F(ConversionRunTest, AnotherWindowOnTheSameDataFolderLeavesThisRunAlone) {
         ADD_FAILURE() << m.text.toStdString() << " / " << m.title.toStdString();
     }
     EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
-    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    const VideoFacts facts = Probe(form->runState().lastOutputFile());
     EXPECT_EQ(facts.frames, kFrames);
     EXPECT_EQ(facts.width, 32);
     EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
@@ -986,7 +1084,7 @@ TEST_F(ConversionRunTest, AFileThatTakesTheOutputsNameMeanwhileStaysAndTheVideoT
         QString taken;
         QMap<QString, QString> theirs;
         beforeEncoding([&] {
-            taken = mainwindow::LastOutputFile;
+            taken = form->runState().lastOutputFile();
             c.takeName(taken);
             theirs = FilesIn(outputFolder());
         });
@@ -994,7 +1092,7 @@ TEST_F(ConversionRunTest, AFileThatTakesTheOutputsNameMeanwhileStaysAndTheVideoT
 
         EXPECT_EQ(taken, outputFolder() + "made_20.MP4");
         const QString video = outputFolder() + "made_20_(new).MP4";
-        EXPECT_EQ(mainwindow::LastOutputFile, video);
+        EXPECT_EQ(form->runState().lastOutputFile(), video);
         EXPECT_EQ(Probe(video).frames, kFrames);
         QMap<QString, QString> files = FilesIn(outputFolder());
         files.remove("made_20_(new).MP4");
@@ -1032,7 +1130,7 @@ TEST_F(ConversionRunTest, AStopOnceTheVideoIsCompleteLeavesTheVideo) {
     });
     convert();
     ASSERT_TRUE(stopped);
-    EXPECT_EQ(mainwindow::LastOutputFile, video);
+    EXPECT_EQ(form->runState().lastOutputFile(), video);
     EXPECT_EQ(Probe(video).frames, 31);
     EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({"chi.MP4"}));
     EXPECT_TRUE(dialogsShown.isEmpty());
@@ -1085,6 +1183,37 @@ TEST_F(ConversionRunTest, AClickWhileTheEncodersEndIsToldStartsNoRun) {
         EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
         EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
     }
+}
+
+// The run is under way from the click until it has ended, whatever the button reads: once the
+// encoder has told its end the button reads "Convert Now", but a GIF handed over or dropped
+// then opens nothing inside the run's ending, and the window takes it once the run is over.
+TEST_F(ConversionRunTest, TheRunIsUnderWayUntilItHasEndedWhateverTheButtonReads) {
+    prepare("chi.gif", 1, 3, kFormatMp4);
+    const QString other = TestGif("dispose_none.gif");
+    mainwindow::FormPort port(*form);
+    bool told = false;
+    QStringList seen;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (form->ProgressBar->maximum() != 100 || value != 100 || told) {
+            return;
+        }
+        // The end is told: the bar is full and events are let through next.
+        told = true;
+        QTimer::singleShot(0, form.get(), [&] {
+            seen << form->Cmd_Convert->text() << (port.isConverting() ? "under way" : "over");
+            shell::OpenCommandFile(port, other);
+            shell::HandleDroppedFiles(port, {QUrl::fromLocalFile(other)},
+                                      {form->List_DragDrop, form->List_DragTotalFile});
+        });
+    });
+    convert();
+    EXPECT_EQ(seen, QStringList({"Convert Now", "under way"}));
+    EXPECT_EQ(pipeline::Gif().CurrentGifPath, TestGif("chi.gif"));
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+    EXPECT_FALSE(port.isConverting());
+    shell::OpenCommandFile(port, other);
+    EXPECT_EQ(pipeline::Gif().CurrentGifPath, other);
 }
 
 // Lowers this thread's effective capabilities, and so those of the threads it starts meanwhile
@@ -1331,13 +1460,13 @@ TEST_F(ConversionRunTest, TheEncodersFailureTextsBecomeTheProgramsMessages) {
     };
     for (const auto& c : cases) {
         recorder.messages.clear();
-        mainwindow::AbortRequested = false;
+        form->runState().clearStopRequest();
         form->FFEncoder1_Status(-1, 0, true, c.fromEncoder);
         ASSERT_EQ(recorder.messages.size(), 1u) << c.fromEncoder;
         EXPECT_EQ(recorder.messages[0].text, c.shown);
         EXPECT_EQ(recorder.messages[0].style, c.style);
         EXPECT_EQ(recorder.messages[0].title, c.title);
-        EXPECT_TRUE(mainwindow::AbortRequested);
+        EXPECT_TRUE(form->runState().stopRequested());
         EXPECT_EQ(form->ProgressBar->text(), "100%");
     }
     // A status without an error tells nothing; progress is shown only during a run.
@@ -1349,7 +1478,7 @@ TEST_F(ConversionRunTest, TheEncodersFailureTextsBecomeTheProgramsMessages) {
 }
 
 TEST_F(ConversionRunTest, EncoderProgressNeverReaches100) {
-    form->Cmd_Convert->setText(" Stop");  // as during a run
+    form->runState().enter(mainwindow::RunState::Phase::kConverting);  // as during a run
     const struct {
         int64_t done;
         int64_t total;
@@ -1365,7 +1494,7 @@ TEST_F(ConversionRunTest, EncoderProgressNeverReaches100) {
     }
     form->FFEncoder1_Progress(0, 5, 0);  // no total: nothing changes
     EXPECT_EQ(form->ProgressBar->text(), "12%");
-    form->Cmd_Convert->setText("Convert Now");
+    form->runState().enter(mainwindow::RunState::Phase::kIdle);
 }
 
 TEST_F(ConversionRunTest, TheCompletionDialogOpensTheOutputFolder) {
@@ -1377,8 +1506,7 @@ TEST_F(ConversionRunTest, TheCompletionDialogOpensTheOutputFolder) {
                  {"", QDir::cleanPath(outputFolder())}};
     for (const auto& c : cases) {
         desktop.opened.clear();
-        mainwindow::LastOutputFile = c.lastOutput;
-        mainwindow::frmMsg done(form.get(), outputFolder());
+        mainwindow::frmMsg done(form.get(), outputFolder(), c.lastOutput);
         EXPECT_EQ(done.objectName(), "frmMsg");
         EXPECT_EQ(done.windowTitle(), "Done");
         EXPECT_EQ(done.lbl_ConversionCompleted->text(), "Conversion is completed !");
@@ -1543,7 +1671,7 @@ TEST_P(VideoPresetRunTest, EveryPresetConvertsAtItsSizeWithOneFramePerKeptFrame)
         }
         recorder.messages.clear();
         EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
-        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        const VideoFacts facts = Probe(form->runState().lastOutputFile());
         EXPECT_EQ(facts.width, width);
         EXPECT_EQ(facts.height, height);
         EXPECT_EQ(facts.frames, kFrames);
@@ -1670,7 +1798,7 @@ TEST_F(PresetValuesRunTest, ATypedAspectThatIsNotARatioIsToldAndNothingRuns) {
                           "\" is not a ratio from 1:255 to 255:1 such as 4:3, 16/9 or 1.78.");
         }
     }
-    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    const VideoFacts facts = Probe(form->runState().lastOutputFile());
     EXPECT_EQ(facts.frames, kFrames);
     EXPECT_EQ(facts.rate, "25/1");
     EXPECT_EQ(facts.aspect, "16:9");
@@ -1713,10 +1841,10 @@ TEST_F(PresetValuesRunTest, AnAspectInEveryFormTheEncoderTakesConverts) {
             ADD_FAILURE() << m.text.toStdString();
         }
         recorder.messages.clear();
-        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        const VideoFacts facts = Probe(form->runState().lastOutputFile());
         EXPECT_EQ(facts.aspect, c.probed);
         EXPECT_EQ(facts.frames, kFrames);
-        QFile video(mainwindow::LastOutputFile);
+        QFile video(form->runState().lastOutputFile());
         ASSERT_TRUE(video.open(QIODevice::ReadOnly));
         const QByteArray sum = QCryptographicHash::hash(video.readAll(), QCryptographicHash::Md5);
         if (videoOfAspect.contains(c.probed)) {
@@ -1733,7 +1861,7 @@ TEST_F(PresetValuesRunTest, APresetRateWrittenAsAFractionConverts) {
     EXPECT_EQ(form->Combo_OutputFile[2]->currentText(), "30000/1001");
     convert();
     EXPECT_TRUE(recorder.messages.empty());
-    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    const VideoFacts facts = Probe(form->runState().lastOutputFile());
     EXPECT_EQ(facts.rate, "30000/1001");
     EXPECT_EQ(facts.frames, kFrames);
 }
@@ -1766,7 +1894,7 @@ TEST_F(PresetValuesRunTest, APresetRateOrAspectInAnotherFormSelectsTheItemOfThat
             ADD_FAILURE() << m.text.toStdString();
         }
         recorder.messages.clear();
-        const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+        const VideoFacts facts = Probe(form->runState().lastOutputFile());
         EXPECT_EQ(facts.rate.toStdString(), c.probedRate);
         EXPECT_EQ(facts.aspect.toStdString(), c.aspect);
         EXPECT_EQ(facts.frames, kFrames);
@@ -1843,7 +1971,7 @@ TEST_F(PresetValuesRunTest, EveryAspectRatioARunTakesIsWrittenAtItsFrameSize) {
             for (const auto& m : recorder.messages) {
                 ADD_FAILURE() << m.text.toStdString();
             }
-            const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+            const VideoFacts facts = Probe(form->runState().lastOutputFile());
             EXPECT_EQ(facts.aspect.toStdString(), c.probed);
             EXPECT_EQ(QString("%1 x %2").arg(facts.width).arg(facts.height).toStdString(), c.size);
         }
@@ -1860,7 +1988,7 @@ TEST_F(PresetValuesRunTest, PresetNumbersOfAnyLengthLoadAsTheNearerBound) {
     EXPECT_EQ(form->Txt_OutputVideoHeight->text(), "480");
     EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "50000");
     convert();
-    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    const VideoFacts facts = Probe(form->runState().lastOutputFile());
     EXPECT_EQ(facts.width, 1920);
     EXPECT_EQ(facts.height, 480);
     EXPECT_EQ(facts.frames, kFrames);
@@ -1913,7 +2041,7 @@ TEST_F(PresetValuesRunTest, APresetValueThePanelCannotTakeIsToldAndHeldUntilItIs
         form->Txt_OutputPath->setText(work.path() + "/taken/");
         convert();
         EXPECT_TRUE(recorder.messages.empty());
-        EXPECT_EQ(Probe(mainwindow::LastOutputFile).frames, kFrames);
+        EXPECT_EQ(Probe(form->runState().lastOutputFile()).frames, kFrames);
         dialogsShown.clear();
         barTexts.clear();
     }
@@ -1952,7 +2080,7 @@ TEST_F(PresetValuesRunTest, AFixedPresetValueThePanelCannotTakeOffersOnlyAnother
     choosePreset("MP4 - Bare");
     convert();
     EXPECT_TRUE(recorder.messages.empty());
-    EXPECT_EQ(Probe(mainwindow::LastOutputFile).frames, kFrames);
+    EXPECT_EQ(Probe(form->runState().lastOutputFile()).frames, kFrames);
 }
 
 // Numbers beyond 16 bits reach the encoder whole; numbers outside the format's bounds are
@@ -1970,7 +2098,7 @@ TEST_F(PresetValuesRunTest, PresetNumbersReachTheRunAsThePanelShowsThem) {
     EXPECT_EQ(form->Txt_OutputVideoHeight->text(), "1080");
     EXPECT_EQ(form->Combo_OutputFile[1]->currentText(), "1920 x 1080");
     convert();
-    const VideoFacts facts = Probe(mainwindow::LastOutputFile);
+    const VideoFacts facts = Probe(form->runState().lastOutputFile());
     EXPECT_EQ(facts.width, 1920);
     EXPECT_EQ(facts.height, 1080);
     EXPECT_EQ(facts.frames, kFrames);

@@ -18,7 +18,6 @@
 
 #include "encoder/ActiveFFmpegControls.hpp"
 #include "lifecycle_fakes.hpp"
-#include "mainwindow/RunState.hpp"
 #include "pipeline/GIF_Mods.hpp"
 #include "pipeline/HostedControls.hpp"
 #include "recording_dispatch.hpp"
@@ -52,7 +51,6 @@ class EndToEndTest : public ::testing::Test {
         qputenv("XDG_RUNTIME_DIR", root_.filePath("runtime").toUtf8());
         shell::SetMessagePresenter(&messages_);
         shell::SetDesktopLauncher(&desktop_);
-        mainwindow::AbortRequested = false;
         QWidget* window = shell::StartProgram(QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")),
                                               [] { return mainwindow::CreateMainWindow(); });
         form_.reset(dynamic_cast<mainwindow::frmMain*>(window));

@@ -65,7 +65,7 @@ TEST_F(LookTest, EveryFormWearsTheMainWindowsBackgroundAndFont) {
         const char* name;
         Maker make;
     } forms[] = {
-        {"frmMsg", [&] { return new mainwindow::frmMsg(form.get(), "/tmp/"); }},
+        {"frmMsg", [&] { return new mainwindow::frmMsg(form.get(), "/tmp/", ""); }},
         {"frmMsgBox OK",
          [] {
              auto* box = new shell::MsgBoxForm;

@@ -119,7 +119,7 @@ int main(int argc, char* argv[]) {
     window->show();
     QWidget* shot = window;
     if (argc > 3 && QByteArray(argv[3]) == "frmMsg") {
-        shot = new mainwindow::frmMsg(window, form.Txt_OutputPath->text());
+        shot = new mainwindow::frmMsg(window, form.Txt_OutputPath->text(), QString());
         shot->show();
     } else if (argc > 3 && QByteArray(argv[3]) == "menu") {
         shot = form.mnuMenus;

@@ -17,7 +17,6 @@
 #include <functional>
 #include <vector>
 
-#include "mainwindow/RunState.hpp"
 #include "mainwindow_testing.hpp"
 #include "pipeline/GIF_Mods.hpp"
 #include "pipeline/PresetLists.hpp"
@@ -96,8 +95,6 @@ class WindowAtWorkTest : public MainWindowTest {
             QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")) + QStringLiteral("/Libs");
         shell::SetDialogHelper(&dialogs);
         shell::SetDesktopLauncher(&desktop);
-        mainwindow::AbortRequested = false;
-        mainwindow::LastOutputFile.clear();
         mainwindow::PresetLoading = false;
         MainWindowTest::SetUp();
         // The window's load: the preset table read while FormLoading holds the cascades,

@@ -121,6 +121,17 @@ void PutProperty(IDispatch* object, DISPID id, VARIANT value) {
     VariantClear(&result);
 }
 
+QString TextProperty(IDispatch* object, DISPID id) {
+    VARIANT result = GetProperty(object, id);
+    QString text;
+    if (result.vt == VT_BSTR && result.bstrVal != nullptr) {
+        text = QString::fromUtf16(result.bstrVal,
+                                  static_cast<qsizetype>(SysStringLen(result.bstrVal)));
+    }
+    VariantClear(&result);
+    return text;
+}
+
 LONG ResultAsInt32(VARIANT result) {
     VARIANT number;
     VariantInit(&number);

@@ -40,6 +40,8 @@ void CallVoid(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args 
 // A property's value; the caller owns it (VariantClear).
 VARIANT GetProperty(IDispatch* object, DISPID id);
 void PutProperty(IDispatch* object, DISPID id, VARIANT value);
+// A text property's value; empty when it holds no text.
+QString TextProperty(IDispatch* object, DISPID id);
 
 // A result read as a 32-bit number; raises when it cannot be one.
 LONG ResultAsInt32(VARIANT result);

@@ -209,7 +209,7 @@ bool RenderGifFrame(const QString& path, int32_t frameNumber, FrameEffects& effe
 bool SaveGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
                   FrameEffects& effects, int32_t imageCode) {
     try {
-        RenderGifFrame(path, frameNumber, effects);
+        const bool rendered = RenderGifFrame(path, frameNumber, effects);
         CallVoid(Hosted().codec, codec::DISPID_SetJpegQuality, {Int32(kSaveQuality)});
         if (imageCode < 0 || imageCode >= static_cast<int32_t>(kWriters.size())) {
             return false;
@@ -218,7 +218,17 @@ bool SaveGifFrame(const QString& path, const QString& outputPath, int32_t frameN
         VARIANT_BOOL saved = VARIANT_FALSE;
         CallVoid(Hosted().codec, kWriters[static_cast<size_t>(imageCode)],
                  {ArrayRef(Gif().FrameImage.slot()), Text(output), BooleanRef(&saved)});
-        return saved == VARIANT_TRUE;
+        if (saved == VARIANT_TRUE) {
+            return true;
+        }
+        // A frame that could not be rendered has been told already.
+        if (rendered) {
+            TellFailure(QStringLiteral("Can't save this file!\r\n") + outputPath +
+                            QStringLiteral("\r\n") +
+                            TextProperty(Hosted().codec, codec::DISPID_LastSaveError),
+                        QStringLiteral("Save"));
+        }
+        return false;
     } catch (const std::exception& error) {
         ShowFailure(error, QStringLiteral("Can't save this file!"), QStringLiteral("Save"));
         return false;

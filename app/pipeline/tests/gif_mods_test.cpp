@@ -539,13 +539,18 @@ TEST_F(FramePipeline, SaveFailures) {
     EXPECT_EQ(Gif().CurrentFrameNumber, 3) << "the frame was rendered";
     EXPECT_TRUE(recorded.messages.empty());
 
-    // A frame that cannot be decoded leaves nothing to write.
+    // A frame that cannot be decoded leaves nothing to write, and only its render is told.
     EXPECT_FALSE(SaveGifFrame(pattern, folder.file("9.bmp"), 9, e, kImageBmp));
     EXPECT_FALSE(QFile::exists(folder.file("9.bmp")));
-    EXPECT_FALSE(SaveGifFrame(pattern, folder.file("missing/1.png"), 1, e, kImagePng));
+    // A file the codec cannot write is told with its path and the system's reason.
+    const QString unwritable = folder.file("missing/1.png");
+    EXPECT_FALSE(SaveGifFrame(pattern, unwritable, 1, e, kImagePng));
     codec->failures[quarvo::imagecodec::DISPID_SaveTga] = QString();
     EXPECT_FALSE(SaveGifFrame(pattern, folder.file("1.tga"), 1, e, kImageTga));
     EXPECT_EQ(recorded.messages, (std::vector<Message>{{"Can't play this file!", 48, "Play"},
+                                                       {"Can't save this file!\r\n" + unwritable +
+                                                            "\r\nNo such file or directory",
+                                                        48, "Save"},
                                                        {"Can't save this file!", 48, "Save"}}));
 }
 

@@ -1,8 +1,10 @@
 // The ImageCodec object: IImageCodec (and IDispatch over its table) on one codec::Codec,
 // which keeps the writer settings and the GIF frame cache for the object's life. Every
 // member checks its arguments, so a bad path or array gives success False, never a crash.
+#include <mutex>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "arguments.h"
 #include "codec/ImageCodecLib.hpp"
@@ -10,6 +12,7 @@
 #include "comlite-server/byte_array.hpp"
 #include "comlite-server/component_server.hpp"
 #include "comlite-server/dispatch_object.hpp"
+#include "comlite/utf.hpp"
 
 namespace quarvo::imagecodec {
 
@@ -79,14 +82,20 @@ class ImageCodec final : public comserver::DispatchObject<ImageCodec, IImageCode
         codec_.setTiffCompression(compression);
         return S_OK;
     }
+    HRESULT get_LastSaveError(BSTR* reason) override;
 
   private:
     // Puts a loaded image (or nothing) into the caller's slot and sets the flag.
     static HRESULT deliver(const std::optional<codec::Image>& loaded, SAFEARRAY** image,
                            VARIANT_BOOL* success);
     HRESULT save(codec::Format format, SAFEARRAY** image, BSTR path, VARIANT_BOOL* success);
+    // Writes the picture and notes why it could not be written (or nothing).
+    bool writePicture(codec::Format format, SAFEARRAY** image, BSTR path);
 
     codec::Codec codec_;
+    // Saves may come from several threads at once.
+    mutable std::mutex saveErrorLock_;
+    std::string lastSaveError_;
 };
 
 HRESULT ImageCodec::deliver(const std::optional<codec::Image>& loaded, SAFEARRAY** image,
@@ -143,10 +152,40 @@ HRESULT ImageCodec::save(codec::Format format, SAFEARRAY** image, BSTR path,
     }
     *success = VARIANT_FALSE;
     return guarded([&] {
-        const auto file = pathFromBstr(path);
-        const auto pixels = image != nullptr ? viewOfArray(*image) : std::nullopt;
-        *success = toVariantBool(file && pixels && codec_.save(format, *pixels, *file));
+        *success = toVariantBool(writePicture(format, image, path));
         return S_OK;
+    });
+}
+
+bool ImageCodec::writePicture(codec::Format format, SAFEARRAY** image, BSTR path) {
+    const auto file = pathFromBstr(path);
+    const auto pixels = image != nullptr ? viewOfArray(*image) : std::nullopt;
+    std::string reason;
+    bool saved = false;
+    if (!file) {
+        reason = "the file name is empty or not valid";
+    } else if (!pixels) {
+        reason = "the picture is not an image array";
+    } else {
+        saved = codec_.save(format, *pixels, *file, &reason);
+    }
+    const std::lock_guard lock(saveErrorLock_);
+    lastSaveError_ = std::move(reason);
+    return saved;
+}
+
+HRESULT ImageCodec::get_LastSaveError(BSTR* reason) {
+    if (reason == nullptr) {
+        return E_POINTER;
+    }
+    return guarded([&] {
+        std::u16string text;
+        {
+            const std::lock_guard lock(saveErrorLock_);
+            text = com::utf8ToUtf16(lastSaveError_);
+        }
+        *reason = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return *reason != nullptr ? S_OK : E_OUTOFMEMORY;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "codec/codec.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "file_io.h"
 #include "formats.h"
@@ -41,9 +42,15 @@ std::optional<std::vector<uint8_t>> encode(Format format, const ImageView& image
 }
 
 bool save(Format format, const ImageView& image, const std::string& path,
-          const WriterSettings& settings) {
+          const WriterSettings& settings, std::string* reason) {
     const auto bytes = encode(format, image, settings);
-    return bytes.has_value() && writeFileAtomically(path, *bytes);
+    const int error = bytes ? writeFileAtomically(path, *bytes) : 0;
+    if (reason != nullptr) {
+        *reason = !bytes       ? "the picture cannot be written in this file format"
+                  : error != 0 ? std::strerror(error)
+                               : "";
+    }
+    return bytes && error == 0;
 }
 
 std::optional<Image> decode(const std::vector<uint8_t>& bytes) {

@@ -110,21 +110,25 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, int64
     return bytes;
 }
 
-bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (path.empty() || path.back() == '/') {
-        return false;
+int writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (path.empty()) {
+        return ENOENT;
+    }
+    if (path.back() == '/') {
+        return EISDIR;
     }
     std::string temporary;
     FileDescriptor file(createTemporary(path, temporary));
     if (file.get() < 0) {
-        return false;
+        return errno;
     }
     const bool written = writeAll(file.get(), bytes.data(), bytes.size()) && file.closeChecked();
     if (!written || descriptor_path::Rename(temporary, path) != 0) {
+        const int error = errno;
         descriptor_path::Unlink(temporary);
-        return false;
+        return error;
     }
-    return true;
+    return 0;
 }
 
 }  // namespace codec

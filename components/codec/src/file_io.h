@@ -28,8 +28,8 @@ std::optional<FileStamp> stampOf(const std::string& path);
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, int64_t maxBytes);
 
 // Writes bytes to a temporary file in the destination's folder and renames it over the
-// destination. On any failure the temporary file is removed and the destination is left
-// as it was.
-bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// destination: 0 when written, else the system's error number of the step that failed. On
+// any failure the temporary file is removed and the destination is left as it was.
+int writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace codec

@@ -178,6 +178,18 @@ class CodecComponent : public ::testing::Test {
         EXPECT_EQ(codec_->SaveBmp(&slot.array, file.get(), &ok), S_OK);
         return ok == VARIANT_TRUE;
     }
+    // The LastSaveError property, read by dispatch.
+    std::string lastSaveError() {
+        VARIANT result = testing_support::getProperty(dispatch_, DISPID_LastSaveError);
+        EXPECT_EQ(result.vt, VT_BSTR);
+        std::string text;
+        if (result.vt == VT_BSTR && result.bstrVal != nullptr) {
+            text =
+                com::utf16ToUtf8(std::u16string_view(result.bstrVal, SysStringLen(result.bstrVal)));
+        }
+        VariantClear(&result);
+        return text;
+    }
     LONG frameCount(const std::string& path) {
         const Bstr file(path);
         LONG count = -1;
@@ -601,39 +613,53 @@ TEST_F(CodecComponent, UnwritableDestinationsGiveFalseAndNoFile) {
     fs::create_directory(folder / "sub");
     writeBytes((folder / "plain").string(), {'x'});
     const std::u16string base = com::utf8ToUtf16((folder / "picture.bmp").string());
-    const std::u16string paths[] = {
-        com::utf8ToUtf16((folder / "sub").string()),
-        com::utf8ToUtf16((folder / "missing" / "a.bmp").string()),
-        com::utf8ToUtf16((folder / "plain" / "a.bmp").string()),
-        base + u'\0' + u".txt",                                 // would write picture.bmp
-        base.substr(0, base.size() - 4) + u'\xD800' + u".bmp",  // unpaired surrogate
-        u"",
+    // Each path with the reason the codec gives: the system's for a file that cannot be
+    // made, its own for a name that is no file name.
+    const std::string invalidName = "the file name is empty or not valid";
+    const std::pair<std::u16string, std::string> cases[] = {
+        {com::utf8ToUtf16((folder / "sub").string()), "Is a directory"},
+        {com::utf8ToUtf16((folder / "missing" / "a.bmp").string()), "No such file or directory"},
+        {com::utf8ToUtf16((folder / "plain" / "a.bmp").string()), "Not a directory"},
+        {base + u'\0' + u".txt", invalidName},  // would write picture.bmp
+        {base.substr(0, base.size() - 4) + u'\xD800' + u".bmp", invalidName},  // unpaired surrogate
+        {u"", invalidName},
     };
     const auto before = folderEntries(folder);
     ArraySlot slot(toArray(codec::testing::testPattern(5, 5)));
-    for (const auto& path : paths) {
+    for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(com::utf16ToUtf8(path));
         const Bstr file(path);
         for (const Writer& writer : kWriters) {
             EXPECT_FALSE(callForSuccess(writer.id, {arrayRef(&slot.array), bstrArg(file)}))
                 << writer.name;
+            EXPECT_EQ(lastSaveError(), reason) << writer.name;
         }
     }
     VARIANT_BOOL ok = VARIANT_TRUE;
     EXPECT_EQ(codec_->SaveGif(&slot.array, nullptr, &ok), S_OK);
     EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(lastSaveError(), invalidName);
     EXPECT_EQ(folderEntries(folder), before);
     EXPECT_TRUE(fs::is_directory(folder / "sub"));
     EXPECT_TRUE(fs::is_empty(folder / "sub"));
+
+    ArraySlot wrong(createArray(VT_UI1, {3, 4, 4}));
+    const Bstr written((folder / "written.bmp").string());
+    EXPECT_FALSE(callForSuccess(DISPID_SaveBmp, {arrayRef(&wrong.array), bstrArg(written)}));
+    EXPECT_EQ(lastSaveError(), "the picture is not an image array");
+    EXPECT_TRUE(callForSuccess(DISPID_SaveBmp, {arrayRef(&slot.array), bstrArg(written)}));
+    EXPECT_EQ(lastSaveError(), "") << "a save that writes its file leaves no reason";
 }
 
 // ---- the object ------------------------------------------------------------------------------
 
 TEST_F(CodecComponent, NamesMapToTheNumberedDispatchIdentifiers) {
-    const char16_t* names[] = {u"LoadFile", u"LoadFrame", u"GetFrameCount",  u"SaveBmp",
-                               u"SaveGif",  u"SaveJpeg",  u"SavePng",        u"SaveTiff",
-                               u"SaveWmf",  u"SaveEmf",   u"SavePcx",        u"SaveTga",
-                               u"SaveRas",  u"SaveJ2k",   u"SetJpegQuality", u"SetTiffCompression"};
+    const char16_t* names[] = {
+        u"LoadFile",     u"LoadFrame", u"GetFrameCount",  u"SaveBmp",
+        u"SaveGif",      u"SaveJpeg",  u"SavePng",        u"SaveTiff",
+        u"SaveWmf",      u"SaveEmf",   u"SavePcx",        u"SaveTga",
+        u"SaveRas",      u"SaveJ2k",   u"SetJpegQuality", u"SetTiffCompression",
+        u"LastSaveError"};
     DISPID expected = 1;
     for (const char16_t* name : names) {
         LPOLESTR text = const_cast<LPOLESTR>(name);

@@ -351,6 +351,10 @@ class FakeCodec final : public Recorder<quarvo::imagecodec::IImageCodec> {
     HRESULT SetTiffCompression(LONG compression) override {
         return record("SetTiffCompression", {static_cast<double>(compression)});
     }
+    HRESULT get_LastSaveError(BSTR* reason) override {
+        *reason = nullptr;
+        return record("LastSaveError", {});
+    }
 
   private:
     HRESULT save(const char* name, SAFEARRAY** image, VARIANT_BOOL* success) {

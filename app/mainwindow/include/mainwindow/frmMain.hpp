@@ -14,6 +14,7 @@
 
 #include "mainwindow/HeldPresetValues.hpp"
 #include "mainwindow/HostedObjects.hpp"
+#include "mainwindow/RunState.hpp"
 #include "pipeline/RunFolder.hpp"
 
 class QAction;
@@ -45,6 +46,10 @@ inline constexpr int kOutputTitleTableSize = 20;  // lbl_OutputFileTitle_0 .. _1
 inline constexpr int kEffectButtonCount = 4;      // Cmd_Effects_0 .. _3
 inline constexpr int kMenuItemCount = 6;          // mnuMenu_0 .. _5, separators included
 
+// Raised while a preset is loaded into the output panel: the preset list's click and the
+// write-back into the custom preset row then do nothing.
+extern bool PresetLoading;
+
 class frmMain : public QWidget, public HostedEventHandler {
   public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -59,6 +64,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     bool Form_Load();
 
     HostedObjects& hosted() { return hosted_; }
+    // The window's conversion run: whether one is under way, its stop request, its video.
+    RunState& runState() { return runState_; }
 
     // ---- events of the hosted encoder and logger ----------------------------------------
     void FFEncoder1_Progress(int32_t frames, int64_t done, int64_t total) override;
@@ -163,7 +170,7 @@ class frmMain : public QWidget, public HostedEventHandler {
     // ---- conversion run (ConversionRun.cpp) ---------------------------------------------
     // Starts a run ("Convert Now") or stops the running one (" Stop").
     void Cmd_Convert_Click();
-    // True while a run is in progress: the convert button does not read "Convert Now".
+    // True while a run is under way: from the Convert Now click until the run has ended.
     bool IsConverting() const;
 
     // ---- output settings panel (OutputPanelHandlers.cpp) --------------------------------
@@ -241,6 +248,9 @@ class frmMain : public QWidget, public HostedEventHandler {
     // True, after telling the user, when a value of a video run's options does not fit its
     // form: the run would pass it to the encoder.
     bool RefusesRunOnVideoOptions();
+    // True, after telling the user, when an image sequence into the output folder would
+    // write one of its files over the GIF it converts.
+    bool RefusesSequenceOverGif();
     void BoundNumberBox(QLineEdit* box, shell::UpDown* upDown);
     void NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown);
     void ShowRunProgress(int32_t done, bool videoRun);
@@ -254,6 +264,9 @@ class frmMain : public QWidget, public HostedEventHandler {
     LONG OpenRunFrames(int32_t frames);
     void EndRun(bool offerCompletion);
     void StopRun();
+    // Moves the run to `phase` and shows it on the Convert button: " Stop" while Stop can end
+    // the run, else "Convert Now".
+    void EnterRunPhase(RunState::Phase phase);
 
   private:
     void ConnectLifecycleHandlers();
@@ -290,9 +303,7 @@ class frmMain : public QWidget, public HostedEventHandler {
     // The run's own folder below Temp (video runs), which notes the unfinished file its
     // encoding writes; nothing is held between runs.
     pipeline::RunFolder runFolder_;
-    // True from a Convert Now click until its run has ended: the button reads "Convert Now"
-    // again while the encoder's end is told, but that run is not over yet.
-    bool runUnderWay_ = false;
+    RunState runState_;
 };
 
 // Makes the main window and runs its load; null when the load failed (the user has been

@@ -16,8 +16,9 @@ namespace mainwindow {
 
 class frmMsg : public QDialog {
   public:
-    // outputFolder: the text of the window's output folder box.
-    frmMsg(QWidget* owner, const QString& outputFolder);
+    // outputFolder: the text of the window's output folder box; writtenVideo: the video the
+    // run wrote, empty when it wrote none (an image sequence).
+    frmMsg(QWidget* owner, const QString& outputFolder, const QString& writtenVideo);
 
     void Form_Load();
     void Cmd_Msg_Click(int index);  // 0 open the output folder, 1 close
@@ -28,6 +29,7 @@ class frmMsg : public QDialog {
 
   private:
     QString outputFolder_;
+    QString writtenVideo_;
 };
 
 }  // namespace mainwindow

@@ -79,7 +79,8 @@ enum ImageCode : int32_t {
 };
 
 // Renders the frame and writes it in the format of `imageCode`; true only when the codec
-// wrote the file. A code outside 0 to 10 writes nothing.
+// wrote the file. A file the codec cannot write is told with its path and the codec's reason
+// (unless the frame's render failure was told). A code outside 0 to 10 writes nothing.
 bool SaveGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
                   FrameEffects& effects, int32_t imageCode);
 

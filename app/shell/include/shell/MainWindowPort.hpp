@@ -14,7 +14,7 @@ class MainWindowPort {
 
     // The main window itself (owner of the shell's forms).
     virtual QWidget* widget() const = 0;
-    // True while a conversion runs (the convert button does not read "Convert Now").
+    // True while a conversion run is under way, from its start until it has ended.
     virtual bool isConverting() const = 0;
     // Opens the GIF file in the preview, as the Open button does.
     virtual void openGif(const QString& path) = 0;

@@ -38,6 +38,7 @@ enum ImageCodecDispid : DISPID {
     DISPID_SaveJ2k = 14,
     DISPID_SetJpegQuality = 15,
     DISPID_SetTiffCompression = 16,
+    DISPID_LastSaveError = 17,
 };
 
 // Readers put a new array in place of the caller's (destroying what the slot held first);
@@ -65,6 +66,9 @@ struct IImageCodec : IDispatch {
     virtual HRESULT SetJpegQuality(LONG quality) = 0;
     // 0 writes uncompressed TIFF, any other value LZW-compressed TIFF.
     virtual HRESULT SetTiffCompression(LONG compression) = 0;
+    // Why this object's last Save call gave success False: the system's reason ("Permission
+    // denied") or what kept the picture from its file; empty after a save that wrote it.
+    virtual HRESULT get_LastSaveError(BSTR* reason) = 0;
 };
 
 namespace detail {
@@ -132,6 +136,8 @@ inline constexpr com::MemberInfo kImageCodecMembers[] = {
     COM_METHOD(DISPID_SetTiffCompression, IImageCodec, SetTiffCompression,
                "Set compression of TIFF files (0 none, otherwise LZW).",
                detail::kCompressionParams),
+    COM_PROPGET(DISPID_LastSaveError, IImageCodec, LastSaveError, VT_BSTR,
+                "Why the last save gave success False."),
 };
 
 inline constexpr com::InterfaceInfo kImageCodecInterface{"IImageCodec", IID_IImageCodec,

@@ -31,9 +31,11 @@ std::optional<std::vector<uint8_t>> encode(Format format, const ImageView& image
                                            const WriterSettings& settings);
 
 // Writes the image to path through a temporary file in the same folder, so that a failure
-// leaves no file behind and does not touch an existing one. True when the file is written.
+// leaves no file behind and does not touch an existing one. True when the file is written;
+// otherwise `reason`, when given, says why not: the system's reason ("Permission denied") or
+// that the format cannot hold the image.
 bool save(Format format, const ImageView& image, const std::string& path,
-          const WriterSettings& settings);
+          const WriterSettings& settings, std::string* reason = nullptr);
 
 // Decodes a whole image file from memory, recognised by its content: BMP, GIF (its first
 // frame composited), JPEG, PNG, TIFF (first page), PCX, TGA, Sun raster, JPEG 2000
@@ -59,8 +61,9 @@ class Codec {
     }
     // Complete frames of a GIF file; 0 for anything that is not a readable GIF.
     int32_t frameCount(const std::string& path) { return frames_.frameCount(path); }
-    bool save(Format format, const ImageView& image, const std::string& path) const {
-        return codec::save(format, image, path, settings_);
+    bool save(Format format, const ImageView& image, const std::string& path,
+              std::string* reason = nullptr) const {
+        return codec::save(format, image, path, settings_, reason);
     }
     // Values outside 1 to 100 are clamped into it.
     void setJpegQuality(int32_t quality);
