@@ -78,10 +78,12 @@ std::string NotedUnfinishedVideo(int folder) {
     return path;
 }
 
-// True when nothing has the name any more (its folder gone or no folder any more included).
+// True when nothing has the name any more (its folder gone or no folder any more included),
+// or nothing can: a name longer than its file system takes.
 bool IsGone(const std::string& path) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return ::lstat(path.c_str(), &info) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG);
 }
 
 // Removes what a run put in its folder: first the unfinished video it wrote (when it names

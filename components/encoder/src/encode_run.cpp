@@ -2,6 +2,7 @@
 // scaled to the output size and pixel format, encoded and muxed into a temporary file
 // that becomes the output when it is complete.
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,32 @@ StatusEvent WriteFailed(int averror, int sinkErrno) {
     const bool full = IsOutOfSpace(sinkErrno) || averror == AVERROR(ENOSPC) ||
                       averror == AVERROR(EDQUOT) || averror == AVERROR(EFBIG);
     return Failed(std::string(full ? kNoSpaceText : kOutputLocationText));
+}
+
+// Why a complete video took none of its names.
+std::string NamingReason(int error) {
+    return error == EEXIST ? "that name and every numbered name after it are taken"
+                           : std::strerror(error);
+}
+
+// The final status of a video that is complete: finished under its name or the next free one;
+// kept under another name, which the message gives; or gone, for the system's reason. A
+// folder that is gone has the text of an output that cannot be located.
+StatusEvent NamedOrKept(CommittedVideo video, const std::filesystem::path& output) {
+    if (!video.written.empty() && !video.kept) {
+        return {kStatusFinished, false, std::string(kFinishedText), std::move(video.written)};
+    }
+    if (video.written.empty() && (video.error == ENOENT || video.error == ENOTDIR)) {
+        return Failed(std::string(kOutputLocationText));
+    }
+    std::string message = std::string(kFinalNameLead) + "could not be saved as \"" +
+                          output.string() + "\": " + NamingReason(video.error) + ".";
+    if (video.kept) {
+        message += " It was kept as \"" + video.written.string() + "\".";
+    }
+    StatusEvent failed = Failed(std::move(message));
+    failed.written = std::move(video.written);
+    return failed;
 }
 
 // Output frame k shows the input frame that starts nearest its time; input and output
@@ -255,11 +282,11 @@ StatusEvent RunEncoding(EncodeJob::Shared& job) {
     if (trailer < 0) {
         return WriteFailed(trailer, sink.value()->lastErrno());
     }
-    std::filesystem::path written = sink.value()->Commit(plan.outputPath);
-    if (written.empty()) {
+    CommittedVideo video = sink.value()->Commit(plan.outputPath);
+    if (video.written.empty() && sink.value()->lastErrno() != 0) {
         return WriteFailed(AVERROR(sink.value()->lastErrno()), sink.value()->lastErrno());
     }
-    return {kStatusFinished, false, std::string(kFinishedText), std::move(written)};
+    return NamedOrKept(std::move(video), plan.outputPath);
 }
 
 }  // namespace encoder::detail

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 
 namespace pipeline {
@@ -25,5 +27,10 @@ bool PathIsTaken(const QString& path);
 // encoder also moves on to (encoder/output_names.hpp); "" when all are taken. Any directory
 // entry counts as taken, a folder or a dangling link included.
 QString MakeUniqueFileName(const QString& path);
+
+// Why no video can be written at `chosen`, what MakeUniqueFileName gave for `path`: every name
+// is taken (`chosen` is empty), or the name is longer than its folder's file system takes.
+// None when it can be written.
+std::optional<QString> VideoNameProblem(const QString& path, const QString& chosen);
 
 }  // namespace pipeline
