@@ -53,7 +53,9 @@ bool EnsureOutputFolder(QString& folder, QLineEdit* Txt_OutputPath) {
 
 bool PathIsTaken(const QString& path) {
     struct stat info {};
-    return ::lstat(Native(path).constData(), &info) == 0 || errno != ENOENT;
+    // A name too long for its folder has nothing: it is free, but no file can take it.
+    return ::lstat(Native(path).constData(), &info) == 0 ||
+           (errno != ENOENT && errno != ENAMETOOLONG);
 }
 
 QString BuildOutputPath(const QString& path, const QString& extension) {

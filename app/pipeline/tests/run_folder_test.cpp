@@ -78,6 +78,19 @@ TEST(RunFolder, IsMadePrivateAndLockedAndRemovedWithWhatItsRunPutInIt) {
     EXPECT_EQ(Entries(temp.file(left[0])), QStringList({"6.bmp.tmp", "run.lock"}));
 }
 
+// A note of a file that cannot exist, its name being longer than its folder takes, keeps no run
+// folder: nothing is there to remove again later.
+TEST(RunFolder, ANoteOfANameTooLongForItsFolderKeepsNoFolder) {
+    TempFolder temp;
+    TempFolder output;
+    const HeldTempFolder held(temp.path());
+    RunFolder run = RunFolder::MakeIn(held);
+    ASSERT_TRUE(run.isOpen());
+    run.recordUnfinishedVideo(output.file('.' + QString(300, u'n') + ".MP4.0badcafe.part"));
+    run.remove();
+    EXPECT_EQ(Entries(temp.path()), QStringList());
+}
+
 // Once made, the run folder is the one worked in: Temp renamed and a link to another folder
 // put in its place change nothing of where frames are written, counted and removed.
 TEST(RunFolder, WorksInTheFolderItMadeAfterTempIsSwapped) {

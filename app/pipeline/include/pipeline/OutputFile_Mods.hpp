@@ -19,7 +19,8 @@ bool EnsureOutputFolder(QString& folder, QLineEdit* Txt_OutputPath);
 // "/out/clip.MP4".
 QString BuildOutputPath(const QString& path, const QString& extension);
 
-// True when anything at all is at `path`: a file, a folder or a link (dangling or not).
+// True when anything at all is at `path`: a file, a folder or a link (dangling or not); false
+// for a name too long for its folder.
 bool PathIsTaken(const QString& path);
 
 // The path itself when nothing exists there (or its folder is missing); otherwise the first
