@@ -43,6 +43,17 @@ class SystemCalls final : public NamingCalls {
     int Unlink(int folder, const char* name) override {
         return ErrorOf(::unlinkat(folder, name, 0));
     }
+    void WriteNote(int folder, const char* name, const std::string& text) override {
+        const int fd = ::openat(
+            folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd < 0) {
+            return;
+        }
+        if (::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) {
+            ::fdatasync(fd);
+        }
+        ::close(fd);
+    }
 };
 
 // `text` shortened so that with `end` after it it has at most `limit` bytes, cut before a
@@ -74,7 +85,7 @@ enum class Way { kRename, kLink, kPlaceholder };
 class Namer {
   public:
     Namer(NamingCalls& calls, int folder, const std::string& from)
-        : calls_(calls), folder_(folder), from_(from.c_str()) {}
+        : calls_(calls), folder_(folder), from_(from.c_str()), note_(PlaceholderNoteOf(from)) {}
 
     // 0 when the file has the name `to` now; otherwise the errno (EEXIST: the name is taken).
     int Take(const std::string& to) {
@@ -112,20 +123,24 @@ class Namer {
     }
 
     // The name is first taken by an empty file of our own, which is all the rename replaces.
+    // It is noted first, so that a run ended before the rename leaves it to a later clean-up.
     int TakeByPlaceholder(const char* to) {
-        if (const int error = calls_.CreateEmpty(folder_, to); error != 0) {
-            return error;
+        calls_.WriteNote(folder_, note_.c_str(), to);
+        int error = calls_.CreateEmpty(folder_, to);
+        if (error == 0) {
+            error = calls_.Rename(folder_, from_, to);
+            if (error != 0) {
+                calls_.Unlink(folder_, to);
+            }
         }
-        const int error = calls_.Rename(folder_, from_, to);
-        if (error != 0) {
-            calls_.Unlink(folder_, to);
-        }
+        calls_.Unlink(folder_, note_.c_str());
         return error;
     }
 
     NamingCalls& calls_;
     int folder_;
     const char* from_;
+    std::string note_;
     Way way_ = Way::kRename;
 };
 

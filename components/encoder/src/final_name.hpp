@@ -2,7 +2,8 @@
 // or the next free one (encoder/output_names.hpp) without ever replacing a file. File systems
 // and sandboxes differ in what they allow, so a name is taken the first way that works here:
 // a rename that refuses to replace, else a second link and the removal of the first, else an
-// empty file of our own made in the name's place and then replaced by a rename. A video whose
+// empty file of our own made in the name's place and then replaced by a rename, noted beside
+// the unfinished file while it stands (encoder/output_names.hpp). A video whose
 // names all fail stays whole under a visible name beside them when one can be taken.
 #pragma once
 
@@ -22,6 +23,9 @@ class NamingCalls {
     virtual int CreateEmpty(int folder, const char* name) = 0;
     virtual int Rename(int folder, const char* from, const char* to) = 0;
     virtual int Unlink(int folder, const char* name) = 0;
+    // Makes or replaces the file `name` with the text, on the disk before it returns; as far
+    // as it can.
+    virtual void WriteNote(int folder, const char* name, const std::string& text) = 0;
 
   protected:
     ~NamingCalls() = default;

@@ -70,6 +70,7 @@ class FakeFolder final : public detail::NamingCalls {
   public:
     static constexpr int kFolder = 7;
     static constexpr const char* kUnfinished = ".clip.MP4.0123abcd.part";
+    static constexpr const char* kNote = ".clip.MP4.0123abcd.name";
 
     FakeFolder() { files[kUnfinished] = "the video"; }
 
@@ -102,6 +103,13 @@ class FakeFolder final : public detail::NamingCalls {
     }
     int Unlink(int folder, const char* name) override {
         return Call("unlink", folder, name, [&] { return files.erase(name) != 0 ? 0 : ENOENT; });
+    }
+
+    void WriteNote(int folder, const char* name, const std::string& text) override {
+        Call("note", folder, text, [&] {
+            files[name] = text;
+            return 0;
+        });
     }
 
     FinalName Take(const std::string& output, const std::string& kept = "clip.0123abcd.MP4") {
@@ -143,6 +151,10 @@ using Files = std::map<std::string, std::string>;
 // Each way hands on to the next for any reason but a taken name or one that no later way can
 // do better with: a sandbox's EPERM on renameat2, a FUSE file system's EROFS on link.
 TEST(FinalNameWays, AnErrorOfAWayTriesTheNextWay) {
+    // The placeholder is noted before it is made, and the note goes once it is replaced.
+    const std::vector<std::string> kByPlaceholder = {
+        "renameat2 clip.MP4", "link clip.MP4",   "note clip.MP4",
+        "create clip.MP4",    "rename clip.MP4", "unlink " + std::string(FakeFolder::kNote)};
     const struct {
         std::map<std::string, int> refused;
         std::vector<std::string> calls;
@@ -156,14 +168,10 @@ TEST(FinalNameWays, AnErrorOfAWayTriesTheNextWay) {
          {"renameat2 clip.MP4", "link clip.MP4", "unlink " + std::string(FakeFolder::kUnfinished)}},
         {{{"renameat2", EACCES}},
          {"renameat2 clip.MP4", "link clip.MP4", "unlink " + std::string(FakeFolder::kUnfinished)}},
-        {{{"renameat2", EPERM}, {"link", EROFS}},
-         {"renameat2 clip.MP4", "link clip.MP4", "create clip.MP4", "rename clip.MP4"}},
-        {{{"renameat2", EINVAL}, {"link", EPERM}},
-         {"renameat2 clip.MP4", "link clip.MP4", "create clip.MP4", "rename clip.MP4"}},
-        {{{"renameat2", EINVAL}, {"link", EOPNOTSUPP}},
-         {"renameat2 clip.MP4", "link clip.MP4", "create clip.MP4", "rename clip.MP4"}},
-        {{{"renameat2", EINVAL}, {"link", EMLINK}},
-         {"renameat2 clip.MP4", "link clip.MP4", "create clip.MP4", "rename clip.MP4"}},
+        {{{"renameat2", EPERM}, {"link", EROFS}}, kByPlaceholder},
+        {{{"renameat2", EINVAL}, {"link", EPERM}}, kByPlaceholder},
+        {{{"renameat2", EINVAL}, {"link", EOPNOTSUPP}}, kByPlaceholder},
+        {{{"renameat2", EINVAL}, {"link", EMLINK}}, kByPlaceholder},
     };
     for (const auto& c : cases) {
         FakeFolder folder;
@@ -237,10 +245,12 @@ TEST(FinalNameWays, ThePlaceholderIsRemovedWhenTheRenameFails) {
     EXPECT_TRUE(taken.name.empty());
     EXPECT_EQ(taken.error, EACCES);
     EXPECT_EQ(folder.files, (Files{{FakeFolder::kUnfinished, "the video"}}));
-    EXPECT_EQ(folder.calls, (std::vector<std::string>{
-                                "renameat2 clip.MP4", "link clip.MP4", "create clip.MP4",
-                                "rename clip.MP4", "unlink clip.MP4", "create clip.0123abcd.MP4",
-                                "rename clip.0123abcd.MP4", "unlink clip.0123abcd.MP4"}));
+    EXPECT_EQ(folder.calls,
+              (std::vector<std::string>{
+                  "renameat2 clip.MP4", "link clip.MP4", "note clip.MP4", "create clip.MP4",
+                  "rename clip.MP4", "unlink clip.MP4", "unlink " + std::string(FakeFolder::kNote),
+                  "note clip.0123abcd.MP4", "create clip.0123abcd.MP4", "rename clip.0123abcd.MP4",
+                  "unlink clip.0123abcd.MP4", "unlink " + std::string(FakeFolder::kNote)}));
 }
 
 // A video that cannot take any of its names is kept whole, visible, when that name can be taken.

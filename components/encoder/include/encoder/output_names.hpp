@@ -40,6 +40,18 @@ inline std::string OutputNameChoice(std::string_view name, int index) {
     return choice;
 }
 
+// The note beside the unfinished video ".NAME.XXXXXXXX.part" that names the empty file of its
+// own (a placeholder) that holds the name it is taking, until the video replaces it:
+// ".NAME.XXXXXXXX.name". A run ended in between leaves both, and a later clean-up removes the
+// placeholder while it is still empty. Empty for a name of any other form.
+inline std::string PlaceholderNoteOf(std::string_view unfinished) {
+    constexpr std::string_view kUnfinishedEnd = ".part";
+    if (!unfinished.ends_with(kUnfinishedEnd)) {
+        return {};
+    }
+    return std::string(unfinished.substr(0, unfinished.size() - kUnfinishedEnd.size())) + ".name";
+}
+
 // The longest file name, in bytes, that the folder `folder` takes; NAME_MAX when the system
 // does not say.
 inline std::size_t FileNameLimit(const char* folder) {
