@@ -151,6 +151,10 @@ NamingCalls& SystemNamingCalls() {
     return calls;
 }
 
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
 std::filesystem::path UnfinishedNameBeside(const std::filesystem::path& output,
                                            std::size_t nameLimit) {
     char end[kRandomDigits + 8];

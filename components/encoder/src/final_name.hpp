@@ -34,6 +34,9 @@ class NamingCalls {
 // The system's calls.
 NamingCalls& SystemNamingCalls();
 
+// The folder of `path`: "." for a bare name.
+std::filesystem::path FolderOf(const std::filesystem::path& path);
+
 // A hidden name beside `output`, ".NAME.XXXXXXXX.part" with a random part, for the file to be
 // written until it is complete. NAME is shortened, never split inside a character, so that the
 // whole name keeps within the folder's limit `nameLimit` (in bytes).

@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kBufferSize = 1 << 16;
 
-// The folder of `path`, for the *at() calls.
-std::filesystem::path FolderOf(const std::filesystem::path& path) {
-    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

@@ -73,10 +73,7 @@ std::string CheckOutputPath(const std::filesystem::path& path) {
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         return "The output " + Quoted(path.string()) + " exists and is not a plain file.";
     }
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
+    const std::filesystem::path folder = detail::FolderOf(path);
     if (!std::filesystem::is_directory(folder, error)) {
         return "The output folder " + Quoted(folder.string()) + " does not exist.";
     }
@@ -333,8 +330,8 @@ Result<EncodePlan> ResolvePlan(const InputSource& input, const std::filesystem::
     EncodePlan plan;
     plan.input = input;
     plan.outputPath = path;
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    plan.unfinishedPath = detail::UnfinishedNameBeside(path, FileNameLimit(folder.c_str()));
+    plan.unfinishedPath =
+        detail::UnfinishedNameBeside(path, FileNameLimit(detail::FolderOf(path).c_str()));
     plan.containerName = resolved.muxer->name;
     plan.encoderName = resolved.codec->name;
     const FrameSize asked = options.size                       ? *options.size
