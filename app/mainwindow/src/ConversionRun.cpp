@@ -509,8 +509,9 @@ void frmMain::FFEncoder1_Status(int32_t code, int32_t, bool isError, const QStri
             QStringLiteral("The location of the output file cannot be determined.\r\n") +
                 quotedFolder,
             shell::kStyleCritical, QStringLiteral("Error"));
-    } else if (message.startsWith(QLatin1String("The finished video "))) {
-        // Complete but without its name: the text says why, and where it was kept.
+    } else if (message.startsWith(QLatin1String("The video file "))) {
+        // The file refused for the system's reason: the text says why, and where a complete
+        // video was kept.
         shell::ShowMessage(message, shell::kStyleExclamation, QStringLiteral("Attention!"));
     } else {
         shell::ShowMessage(QStringLiteral("Error while opening encoder for output stream!\r\n\r\n"

@@ -1446,10 +1446,10 @@ TEST_F(ConversionRunTest, TheEncodersFailureTextsBecomeTheProgramsMessages) {
         {"av_interleaved_write_frame(): Invalid argument / Invalid data found when processing "
          "input",
          "The location of the output file cannot be determined.\r\n\"/out/\"", 16, "Error"},
-        {"The finished video could not be saved as \"/out/a.MP4\": Operation not permitted. "
-         "It was kept as \"/out/a.0123abcd.MP4\".",
-         "The finished video could not be saved as \"/out/a.MP4\": Operation not permitted. "
-         "It was kept as \"/out/a.0123abcd.MP4\".",
+        {"The video file could not be saved as \"/out/a.MP4\": Operation not permitted. The "
+         "whole video was kept as \"/out/a.0123abcd.MP4\".",
+         "The video file could not be saved as \"/out/a.MP4\": Operation not permitted. The "
+         "whole video was kept as \"/out/a.0123abcd.MP4\".",
          48, "Attention!"},
         {"Encoding failed: anything else",
          "Error while opening encoder for output stream!\r\n\r\nMaybe incorrect parameters such "

@@ -95,9 +95,10 @@ inline constexpr std::string_view kOutputLocationText =
 inline constexpr std::string_view kEncoderOpenText =
     "Error while opening encoder for output stream #0:0 - maybe incorrect parameters such "
     "as bit_rate, rate, width or height";
-// How the text begins of a video that is complete but could not take its name: the text says
-// why, and where the video was kept when it could stay.
-inline constexpr std::string_view kFinalNameLead = "The finished video ";
+// How the text begins of a video file that could not be made, written or named for a reason
+// the system gave: the text says what failed and why, and where a complete video was kept
+// when it could stay.
+inline constexpr std::string_view kVideoFileLead = "The video file ";
 inline constexpr std::string_view kFinishedText = "Encoding finished";
 inline constexpr std::string_view kStoppedText = "Encoding stopped";
 
