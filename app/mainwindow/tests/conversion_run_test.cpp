@@ -1038,6 +1038,43 @@ TEST_F(ConversionRunTest, AGifNamedLikeANumberedOutputTakesTheWindowsNextName) {
     }
 }
 
+// A video that can take none of its names by the end, every one taken while it encodes, is
+// kept whole under a visible name beside them, and the message says why and where.
+TEST_F(ConversionRunTest, AVideoThatCanTakeNoneOfItsNamesIsKeptAndTold) {
+    constexpr int kFrames = 3;
+    open(MakeGif(work.path(), kFrames));
+    chooseFormat(kFormatMp4);
+    form->Txt_OutputPath->setText(outputFolder());
+    beforeEncoding([&] {
+        for (int index = 0; index < encoder::kOutputNameChoices; ++index) {
+            QFile file(outputFolder() +
+                       QString::fromStdString(encoder::OutputNameChoice("made_3.MP4", index)));
+            ASSERT_TRUE(file.open(QIODevice::NewOnly));
+        }
+    });
+    convert();
+
+    const QString kept = mainwindow::LastOutputFile;
+    EXPECT_TRUE(QRegularExpression("^made_3\\.[0-9a-f]{8}\\.MP4$")
+                    .match(QFileInfo(kept).fileName())
+                    .hasMatch())
+        << kept.toStdString();
+    EXPECT_EQ(QFileInfo(kept).absolutePath() + '/', outputFolder());
+    EXPECT_EQ(Probe(kept).frames, kFrames);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text,
+              "The video file could not be saved as \"" + outputFolder() +
+                  "made_3.MP4\": that name and every numbered name after it are taken. The "
+                  "whole video was kept as \"" +
+                  kept + "\".");
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_TRUE(QDir(outputFolder())
+                    .entryList(QDir::Hidden | QDir::Files)
+                    .filter(QRegularExpression("^\\."))
+                    .isEmpty());
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+}
+
 // A video name up to the folder's limit is written, the hidden name it is made under being kept
 // within the limit; a name past it, as the second video of that GIF needs, is refused before
 // any frame is made, and so is a GIF whose every video name is taken.
