@@ -103,7 +103,7 @@ CommittedVideo OutputSink::Commit(const std::filesystem::path& output) {
             lastErrno_ = EIO;
         }
         Discard();
-        return {{}, false, false, lastErrno_};
+        return {{}, false, lastErrno_};
     }
     av_freep(&io_->buffer);
     avio_context_free(&io_);
@@ -112,15 +112,14 @@ CommittedVideo OutputSink::Commit(const std::filesystem::path& output) {
     if (::close(fd) != 0) {
         lastErrno_ = errno;
         ::unlinkat(folder_, name_.c_str(), 0);
-        return {{}, false, false, lastErrno_};
+        return {{}, false, lastErrno_};
     }
     const std::string outputName = output.filename().string();
     const FinalName taken = TakeFinalName(SystemNamingCalls(), folder_, name_, outputName,
                                           KeptNameOf(name_, outputName, nameLimit_));
     if (taken.name.empty()) {
-        lastErrno_ = taken.error;
         ::unlinkat(folder_, name_.c_str(), 0);
-        return {{}, false, false, taken.error};
+        return {{}, false, taken.error};
     }
     struct stat named {};
     struct stat held {};
@@ -128,7 +127,7 @@ CommittedVideo OutputSink::Commit(const std::filesystem::path& output) {
                        (::stat(FolderOf(output).c_str(), &named) != 0 || !SameFile(named, held));
     const std::filesystem::path folder =
         moved ? CurrentFolderPath(folder_, output.parent_path()) : output.parent_path();
-    return {folder / taken.name, taken.kept, moved, taken.error};
+    return {folder / taken.name, taken.kept, taken.error};
 }
 
 int OutputSink::Write(void* opaque, uint8_t* data, int size) {

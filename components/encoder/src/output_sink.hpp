@@ -20,7 +20,6 @@ namespace encoder::detail {
 struct CommittedVideo {
     std::filesystem::path written;  // where it is now; empty when it is gone
     bool kept = false;              // under its kept name (final_name.hpp): it took none of its own
-    bool folderMoved = false;       // its folder no longer has the path it was given
     int error = 0;                  // why it took none of its own names, or why it is gone
 };
 
@@ -38,8 +37,9 @@ class OutputSink {
     AVIOContext* io() const { return io_; }
     // errno of the last failed write, seek or close; 0 when none failed.
     int lastErrno() const { return lastErrno_; }
-    // Flushes and closes the file and gives it its final name (final_name.hpp). A file that
-    // cannot be written whole, or can take no name, is removed.
+    // Flushes and closes the file and gives it its final name (final_name.hpp), in the folder
+    // wherever it is now. A file that cannot be written whole (lastErrno() says why), or can
+    // take no name, is removed.
     CommittedVideo Commit(const std::filesystem::path& output);
 
   private:

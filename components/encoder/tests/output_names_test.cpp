@@ -385,7 +385,6 @@ TEST(OutputSinkFolder, ARenamedFolderGetsTheVideoAndKeepsNothingHidden) {
             std::filesystem::rename(given, moved);
             if (commit) {
                 const detail::CommittedVideo video = sink.value()->Commit(output);
-                EXPECT_TRUE(video.folderMoved);
                 EXPECT_FALSE(video.kept);
                 EXPECT_EQ(video.written, moved / "clip.MP4");
             }
