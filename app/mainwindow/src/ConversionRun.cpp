@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "DispatchCall.hpp"
 #include "encoder/ActiveFFmpegControls.hpp"
@@ -146,6 +147,21 @@ bool LoadEncoderLibraries() {
     return loaded;
 }
 
+// The path of the run's video: the GIF's name with the format's type in the output folder, or
+// the first free choice of it. Empty, once the reason is shown, when no video can be written
+// there.
+QString VideoPathOrTell(const QString& folder) {
+    const QString path = pipeline::BuildOutputPath(
+        folder + shell::GetBaseName(pipeline::Gif().CurrentGifPath) + QStringLiteral(".gif"),
+        pipeline::OutputFormatWord());
+    const QString chosen = pipeline::MakeUniqueFileName(path);
+    if (const std::optional<QString> problem = pipeline::VideoNameProblem(path, chosen)) {
+        shell::ShowMessage(*problem, shell::kStyleExclamation, QStringLiteral("Attention!"));
+        return {};
+    }
+    return chosen;
+}
+
 void StopEncoder() {
     dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_Stop, {dispatch::Boolean(false)});
 }
@@ -202,6 +218,12 @@ void frmMain::Cmd_Convert_Click() {
         if (!pipeline::EnsureOutputFolder(folder, Txt_OutputPath) || RefusesSequenceOverGif()) {
             Txt_OutputPath->setSelection(0, static_cast<int>(Txt_OutputPath->text().size()));
             Txt_OutputPath->setFocus();
+            EndRun(false);
+            return;
+        }
+        // A video that could take no name is refused before its frames are made.
+        if (ImageCodeOf(Combo_OutputFile[3]->currentText().trimmed()) < 0 &&
+            VideoPathOrTell(Txt_OutputPath->text()).isEmpty()) {
             EndRun(false);
             return;
         }
@@ -377,13 +399,9 @@ void frmMain::RunEncoder(int32_t frames) {
 
             const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
             const QString options = pipeline::BuildVideoArguments(controls);
-            const pipeline::GifGlobals& g = pipeline::Gif();
-            const QString output = pipeline::MakeUniqueFileName(pipeline::BuildOutputPath(
-                Txt_OutputPath->text() + shell::GetBaseName(g.CurrentGifPath) +
-                    QStringLiteral(".gif"),
-                pipeline::OutputFormatWord()));
+            const QString output = VideoPathOrTell(Txt_OutputPath->text());
             runState_.setLastOutputFile(output);
-            LONG handle = OpenRunFrames(frames);
+            LONG handle = output.isEmpty() ? -1 : OpenRunFrames(frames);
             if (handle < 0) {
                 runState_.requestStop();
             } else {
@@ -504,6 +522,10 @@ void frmMain::FFEncoder1_Status(int32_t code, int32_t, bool isError, const QStri
             QStringLiteral("The location of the output file cannot be determined.\r\n") +
                 quotedFolder,
             shell::kStyleCritical, QStringLiteral("Error"));
+    } else if (message.startsWith(QLatin1String("The video file "))) {
+        // The file refused for the system's reason: the text says why, and where a complete
+        // video was kept.
+        shell::ShowMessage(message, shell::kStyleExclamation, QStringLiteral("Attention!"));
     } else {
         shell::ShowMessage(QStringLiteral("Error while opening encoder for output stream!\r\n\r\n"
                                           "Maybe incorrect parameters such as bitrate, frame "

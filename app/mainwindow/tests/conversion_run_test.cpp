@@ -31,6 +31,7 @@
 #include <functional>
 
 #include "encoder/ActiveFFmpegControls.hpp"
+#include "encoder/output_names.hpp"
 #include "mainwindow/MainWindowPort.hpp"
 #include "mainwindow/frmMsg.hpp"
 #include "pipeline/HostedControls.hpp"
@@ -1109,6 +1110,164 @@ TEST_F(ConversionRunTest, AFileThatTakesTheOutputsNameMeanwhileStaysAndTheVideoT
     }
 }
 
+// A GIF named like a numbered output is a name of its own: when its video's name is taken while
+// the run encodes, the video takes the next name the window would have chosen.
+TEST_F(ConversionRunTest, AGifNamedLikeANumberedOutputTakesTheWindowsNextName) {
+    constexpr int kFrames = 4;
+    const QString gif = work.path() + "/x_(new_9999).gif";
+    ASSERT_TRUE(QFile::rename(MakeGif(work.path(), kFrames), gif));
+    open(gif);
+    chooseFormat(kFormatMp4);
+    form->Txt_OutputPath->setText(outputFolder());
+    beforeEncoding([&] {
+        QFile file(form->runState().lastOutputFile());
+        ASSERT_TRUE(file.open(QIODevice::NewOnly));
+        file.write("a person's file");
+    });
+    convert();
+
+    const QString video = outputFolder() + "x_(new_9999)_(new).MP4";
+    EXPECT_EQ(form->runState().lastOutputFile(), video);
+    EXPECT_EQ(Probe(video).frames, kFrames);
+    EXPECT_EQ(outputFiles(), QStringList({"x_(new_9999).MP4", "x_(new_9999)_(new).MP4"}));
+    EXPECT_EQ(dialogsShown, QStringList({"frmMsg"}));
+    for (const auto& m : recorder.messages) {
+        ADD_FAILURE() << m.text.toStdString();
+    }
+}
+
+// A video that can take none of its names by the end, every one taken while it encodes, is
+// kept whole under a visible name beside them, and the message says why and where.
+TEST_F(ConversionRunTest, AVideoThatCanTakeNoneOfItsNamesIsKeptAndTold) {
+    constexpr int kFrames = 3;
+    open(MakeGif(work.path(), kFrames));
+    chooseFormat(kFormatMp4);
+    form->Txt_OutputPath->setText(outputFolder());
+    beforeEncoding([&] {
+        for (int index = 0; index < encoder::kOutputNameChoices; ++index) {
+            QFile file(outputFolder() +
+                       QString::fromStdString(encoder::OutputNameChoice("made_3.MP4", index)));
+            ASSERT_TRUE(file.open(QIODevice::NewOnly));
+        }
+    });
+    convert();
+
+    const QString kept = form->runState().lastOutputFile();
+    EXPECT_TRUE(QRegularExpression("^made_3\\.[0-9a-f]{8}\\.MP4$")
+                    .match(QFileInfo(kept).fileName())
+                    .hasMatch())
+        << kept.toStdString();
+    EXPECT_EQ(QFileInfo(kept).absolutePath() + '/', outputFolder());
+    EXPECT_EQ(Probe(kept).frames, kFrames);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text,
+              "The video file could not be saved as \"" + outputFolder() +
+                  "made_3.MP4\": that name and every numbered name after it are taken. The "
+                  "whole video was kept as \"" +
+                  kept + "\".");
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_TRUE(QDir(outputFolder())
+                    .entryList(QDir::Hidden | QDir::Files)
+                    .filter(QRegularExpression("^\\."))
+                    .isEmpty());
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+}
+
+// A video name up to the folder's limit is written, the hidden name it is made under being kept
+// within the limit; a name past it, as the second video of that GIF needs, is refused before
+// any frame is made, and so is a GIF whose every video name is taken.
+TEST_F(ConversionRunTest, AVideoNameTheFolderCannotHoldIsRefusedBeforeAnyFrame) {
+    constexpr int kFrames = 3;
+    const QString longName = QString(251, u'n');  // with ".MP4", the limit of 255 bytes
+    const QString gif = work.path() + '/' + longName + ".gif";
+    ASSERT_TRUE(QFile::rename(MakeGif(work.path(), kFrames), gif));
+    open(gif);
+    chooseFormat(kFormatMp4);
+    form->Txt_OutputPath->setText(outputFolder());
+    convert();
+    EXPECT_EQ(Probe(outputFolder() + longName + ".MP4").frames, kFrames);
+    EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({longName + ".MP4"}));
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+
+    dialogsShown.clear();
+    barTexts.clear();
+    convert();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text,
+              "The video's name is too long for its folder:\r\n\"" + outputFolder() + longName +
+                  "_(new).MP4\"\r\n\r\nIt has 261 bytes, and the folder takes names of at most "
+                  "255 bytes. Please give the GIF a shorter name.");
+    EXPECT_TRUE(barTexts.isEmpty()) << barTexts.join(' ').toStdString();
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+    EXPECT_TRUE(dialogsShown.isEmpty());
+    EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
+
+    // Every name taken: c.MP4 and its numbered names up to c_(new_9999).MP4.
+    const QString taken = work.path() + "/c.gif";
+    ASSERT_TRUE(QFile::copy(gif, taken));
+    open(taken);
+    form->Txt_OutputPath->setText(outputFolder());
+    for (int index = 0; index < encoder::kOutputNameChoices; ++index) {
+        QFile file(outputFolder() +
+                   QString::fromStdString(encoder::OutputNameChoice("c.MP4", index)));
+        ASSERT_TRUE(file.open(QIODevice::NewOnly));
+    }
+    recorder.messages.clear();
+    convert();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text,
+              "Every name for the video is taken in this folder: \"" + outputFolder() +
+                  "c.MP4\" and its numbered names up to \"" + outputFolder() +
+                  "c_(new_9999).MP4\".\r\n\r\nPlease choose another output folder.");
+    EXPECT_TRUE(barTexts.isEmpty()) << barTexts.join(' ').toStdString();
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+}
+
+// A GIF named ".gif" gives the video ".MP4", of the type MP4 as every other name does.
+TEST_F(ConversionRunTest, AGifWithoutABaseNameStillMakesItsVideo) {
+    constexpr int kFrames = 3;
+    const QString gif = work.path() + "/.gif";
+    ASSERT_TRUE(QFile::rename(MakeGif(work.path(), kFrames), gif));
+    open(gif);
+    chooseFormat(kFormatMp4);
+    form->Txt_OutputPath->setText(outputFolder());
+    convert();
+    EXPECT_EQ(form->runState().lastOutputFile(), outputFolder() + ".MP4");
+    EXPECT_EQ(Probe(outputFolder() + ".MP4").frames, kFrames);
+    for (const auto& m : recorder.messages) {
+        ADD_FAILURE() << m.text.toStdString();
+    }
+}
+
+// The output folder renamed while the video is encoded gets the video under its name, and
+// keeps nothing hidden.
+TEST_F(ConversionRunTest, AnOutputFolderRenamedDuringTheEncodingGetsTheVideo) {
+    constexpr int kFrames = 300;
+    open(MakeGif(work.path(), kFrames));
+    chooseFormat(kFormatMp4);
+    form->Txt_OutputPath->setText(outputFolder());
+    const QString moved = work.path() + "/moved";
+    bool renamed = false;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (!renamed && value > 0 && form->ProgressBar->maximum() == 100 && form->IsConverting()) {
+            renamed = true;
+            ASSERT_TRUE(QDir().rename(outputFolder(), moved));
+        }
+    });
+    convert();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(form->runState().lastOutputFile(), moved + "/made_300.MP4");
+    EXPECT_EQ(Probe(moved + "/made_300.MP4").frames, kFrames);
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files | QDir::Hidden), QStringList({"made_300.MP4"}));
+    EXPECT_FALSE(QFileInfo::exists(outputFolder()));
+    for (const auto& m : recorder.messages) {
+        ADD_FAILURE() << m.text.toStdString();
+    }
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+}
+
 // A Stop that comes once the encoder has completed the video does not undo it: the video stays
 // and is the run's output; the run ends as a stopped one does, without the completion dialog.
 TEST_F(ConversionRunTest, AStopOnceTheVideoIsCompleteLeavesTheVideo) {
@@ -1453,6 +1612,11 @@ TEST_F(ConversionRunTest, TheEncodersFailureTextsBecomeTheProgramsMessages) {
         {"av_interleaved_write_frame(): Invalid argument / Invalid data found when processing "
          "input",
          "The location of the output file cannot be determined.\r\n\"/out/\"", 16, "Error"},
+        {"The video file could not be saved as \"/out/a.MP4\": Operation not permitted. The "
+         "whole video was kept as \"/out/a.0123abcd.MP4\".",
+         "The video file could not be saved as \"/out/a.MP4\": Operation not permitted. The "
+         "whole video was kept as \"/out/a.0123abcd.MP4\".",
+         48, "Attention!"},
         {"Encoding failed: anything else",
          "Error while opening encoder for output stream!\r\n\r\nMaybe incorrect parameters such "
          "as bitrate, frame rate, width or height.",

@@ -53,7 +53,9 @@ bool EnsureOutputFolder(QString& folder, QLineEdit* Txt_OutputPath) {
 
 bool PathIsTaken(const QString& path) {
     struct stat info {};
-    return ::lstat(Native(path).constData(), &info) == 0 || errno != ENOENT;
+    // A name too long for its folder has nothing: it is free, but no file can take it.
+    return ::lstat(Native(path).constData(), &info) == 0 ||
+           (errno != ENOENT && errno != ENAMETOOLONG);
 }
 
 QString BuildOutputPath(const QString& path, const QString& extension) {
@@ -74,6 +76,32 @@ QString MakeUniqueFileName(const QString& path) {
         }
     }
     return {};
+}
+
+std::optional<QString> VideoNameProblem(const QString& path, const QString& chosen) {
+    const QString folder = WithSeparator(ParentFolderName(path));
+    if (chosen.isEmpty()) {
+        const std::string name = path.mid(path.lastIndexOf(u'/') + 1).toStdString();
+        const QString last = QString::fromStdString(
+            encoder::OutputNameChoice(name, encoder::kOutputNameChoices - 1));
+        return QStringLiteral(
+                   "Every name for the video is taken in this folder: \"%1\" and "
+                   "its numbered names up to \"%2\".\r\n\r\nPlease choose another "
+                   "output folder.")
+            .arg(path, folder + last);
+    }
+    const QByteArray name = Native(chosen.mid(chosen.lastIndexOf(u'/') + 1));
+    const std::size_t limit = encoder::FileNameLimit(Native(folder).constData());
+    if (static_cast<std::size_t>(name.size()) <= limit) {
+        return std::nullopt;
+    }
+    return QStringLiteral(
+               "The video's name is too long for its folder:\r\n\"%1\"\r\n\r\nIt "
+               "has %2 bytes, and the folder takes names of at most %3 bytes. Please "
+               "give the GIF a shorter name.")
+        .arg(chosen)
+        .arg(name.size())
+        .arg(limit);
 }
 
 }  // namespace pipeline

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "FolderEntries.hpp"
 #include "descriptor_path/descriptor_path.hpp"
+#include "encoder/output_names.hpp"
 #include "pipeline/HeldTempFolder.hpp"
 #include "pipeline/VideoArguments.hpp"
 
@@ -78,20 +80,52 @@ std::string NotedUnfinishedVideo(int folder) {
     return path;
 }
 
-// True when nothing has the name any more (its folder gone or no folder any more included).
+// True when nothing has the name any more (its folder gone or no folder any more included),
+// or nothing can: a name longer than its file system takes.
 bool IsGone(const std::string& path) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return ::lstat(path.c_str(), &info) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG);
+}
+
+// Removes the placeholder that the note beside the unfinished video `path` names (a name in
+// the same folder) while it is still an empty regular file, and the note.
+void RemoveNotedPlaceholder(const std::string& path) {
+    const std::string notePath = encoder::PlaceholderNoteOf(path);
+    const size_t slash = notePath.rfind('/');
+    if (slash == std::string::npos) {
+        return;
+    }
+    const FileDescriptor folder(
+        ::open(notePath.substr(0, slash + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::string noteName = notePath.substr(slash + 1);
+    const FileDescriptor note(
+        ::openat(folder.get(), noteName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!folder.isOpen() || !note.isOpen() || !HoldsPlainFile(folder.get(), noteName.c_str())) {
+        return;
+    }
+    std::string name(NAME_MAX + 1, '\0');
+    const ssize_t got = ::read(note.get(), name.data(), name.size());
+    name.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    struct stat info {};
+    if (!name.empty() && name.find('/') == std::string::npos &&
+        ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_size == 0) {
+        ::unlinkat(folder.get(), name.c_str(), 0);
+    }
+    ::unlinkat(folder.get(), noteName.c_str(), 0);
 }
 
 // Removes what a run put in its folder: first the unfinished video it wrote (when it names
-// one), then its frames and its other files, the note of that video only once the video is
-// gone; then, when nothing of another name is left, its lock file and the folder. A note that
-// stays keeps the folder, so that a later clean-up tries the video again.
+// one) and the placeholder noted beside it, then its frames and its other files, the note of
+// that video only once the video is gone; then, when nothing of another name is left, its lock
+// file and the folder. A note that stays keeps the folder, so that a later clean-up tries the
+// video again.
 void ClearRunFolder(int temp, int folder, const std::string& name,
                     const std::string& unfinishedVideo) {
     if (!unfinishedVideo.empty()) {
         DeleteIfPlainFile(AT_FDCWD, unfinishedVideo.c_str());
+        RemoveNotedPlaceholder(unfinishedVideo);
     }
     const bool keepNote = !unfinishedVideo.empty() && !IsGone(unfinishedVideo);
     for (const std::string& entry : EntryNames(folder)) {

@@ -78,6 +78,39 @@ TEST(RunFolder, IsMadePrivateAndLockedAndRemovedWithWhatItsRunPutInIt) {
     EXPECT_EQ(Entries(temp.file(left[0])), QStringList({"6.bmp.tmp", "run.lock"}));
 }
 
+// A note of a file that cannot exist, its name being longer than its folder takes, keeps no run
+// folder: nothing is there to remove again later.
+TEST(RunFolder, ANoteOfANameTooLongForItsFolderKeepsNoFolder) {
+    TempFolder temp;
+    TempFolder output;
+    const HeldTempFolder held(temp.path());
+    RunFolder run = RunFolder::MakeIn(held);
+    ASSERT_TRUE(run.isOpen());
+    run.recordUnfinishedVideo(output.file('.' + QString(300, u'n') + ".MP4.0badcafe.part"));
+    run.remove();
+    EXPECT_EQ(Entries(temp.path()), QStringList());
+}
+
+// The placeholder that held a video's name for a rename that never came goes with the
+// unfinished video while it is empty; a file there that is not empty is a video, and stays.
+TEST(RunFolder, ANotedPlaceholderGoesWhileItIsEmpty) {
+    for (const QByteArray& content : {QByteArray(), QByteArray("the video")}) {
+        TempFolder temp;
+        TempFolder output;
+        const HeldTempFolder held(temp.path());
+        RunFolder run = RunFolder::MakeIn(held);
+        ASSERT_TRUE(run.isOpen());
+        run.recordUnfinishedVideo(output.file(".clip.MP4.0badcafe.part"));
+        WriteFile(output.file(".clip.MP4.0badcafe.part"), "the video");
+        WriteFile(output.file(".clip.MP4.0badcafe.name"), "clip.MP4");
+        WriteFile(output.file("clip.MP4"), content);
+        run.remove();
+        EXPECT_EQ(Entries(output.path()),
+                  content.isEmpty() ? QStringList() : QStringList({"clip.MP4"}));
+        EXPECT_EQ(Entries(temp.path()), QStringList());
+    }
+}
+
 // Once made, the run folder is the one worked in: Temp renamed and a link to another folder
 // put in its place change nothing of where frames are written, counted and removed.
 TEST(RunFolder, WorksInTheFolderItMadeAfterTempIsSwapped) {
@@ -114,6 +147,9 @@ TEST(RunFolder, AKilledRunsFolderAndUnfinishedVideoGoAtTheNextCleanUp) {
     const QString unfinished = output.file(".clip.MP4.0badcafe.part");
     WriteFile(output.file(".clip.MP4.12345678.part"), "another run's");
     WriteFile(output.file("clip.MP4"), "the user's");
+    // Killed while an empty file of its own held the name clip_(new).MP4 for the video.
+    WriteFile(output.file(".clip.MP4.0badcafe.name"), "clip_(new).MP4");
+    WriteFile(output.file("clip_(new).MP4"), "");
     QProcess run;
     run.start(KILLED_RUN_CHILD, {temp.path(), unfinished});
     ASSERT_TRUE(run.waitForReadyRead(30000));

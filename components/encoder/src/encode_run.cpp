@@ -2,10 +2,12 @@
 // scaled to the output size and pixel format, encoded and muxed into a temporary file
 // that becomes the output when it is complete.
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "bitmap_reader.hpp"
+#include "final_name.hpp"
 #include "job_shared.hpp"
 #include "output_setup.hpp"
 #include "output_sink.hpp"
@@ -30,12 +32,52 @@ bool IsOutOfSpace(int error) {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-// A failed write: a full disk has its own text, anything else means the output cannot
-// be written where it was asked to go.
-StatusEvent WriteFailed(int averror, int sinkErrno) {
+std::string Quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// A failure of the video file for the system's reason: a folder that is not there has the
+// text of an output that cannot be located; anything else says what failed, and why.
+StatusEvent FileFailed(const std::string& what, const std::string& reason,
+                       const std::filesystem::path& output) {
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(FolderOf(output), ignored)) {
+        return Failed(std::string(kOutputLocationText));
+    }
+    return Failed(std::string(kVideoFileLead) + what + ": " + reason + ".");
+}
+
+// A failed write: a full disk has its own text, a write the system refused says why, and
+// anything else means the output cannot be written where it was asked to go.
+StatusEvent WriteFailed(int averror, int sinkErrno, const std::filesystem::path& output) {
     const bool full = IsOutOfSpace(sinkErrno) || averror == AVERROR(ENOSPC) ||
                       averror == AVERROR(EDQUOT) || averror == AVERROR(EFBIG);
+    if (!full && sinkErrno != 0) {
+        return FileFailed("could not be written in the folder " + Quoted(FolderOf(output)),
+                          std::strerror(sinkErrno), output);
+    }
     return Failed(std::string(full ? kNoSpaceText : kOutputLocationText));
+}
+
+// Why a complete video took none of its names.
+std::string NamingReason(int error) {
+    return error == EEXIST ? "that name and every numbered name after it are taken"
+                           : std::strerror(error);
+}
+
+// The final status of a video that is complete: finished under its name or the next free one;
+// kept under another name, which the message gives; or gone, for the system's reason.
+StatusEvent NamedOrKept(CommittedVideo video, const std::filesystem::path& output) {
+    if (!video.written.empty() && !video.kept) {
+        return {kStatusFinished, false, std::string(kFinishedText), std::move(video.written)};
+    }
+    std::string reason = NamingReason(video.error);
+    if (video.kept) {
+        reason += ". The whole video was kept as " + Quoted(video.written);
+    }
+    StatusEvent failed = FileFailed("could not be saved as " + Quoted(output), reason, output);
+    failed.written = std::move(video.written);
+    return failed;
 }
 
 // Output frame k shows the input frame that starts nearest its time; input and output
@@ -197,7 +239,7 @@ class Encoding {
             packet_->stream_index = output_.stream->index;
             const int written = av_interleaved_write_frame(output_.format.get(), packet_.get());
             if (written < 0) {
-                return WriteFailed(written, sink_.lastErrno());
+                return WriteFailed(written, sink_.lastErrno(), job_.plan.outputPath);
             }
         }
     }
@@ -210,12 +252,13 @@ class Encoding {
     Scaler scaler_{job_.plan};
 };
 
-StatusEvent OpenFailed(const OpenFailure& failure, int sinkErrno) {
+StatusEvent OpenFailed(const OpenFailure& failure, int sinkErrno,
+                       const std::filesystem::path& output) {
     if (failure.stage == OpenStage::Encoder) {
         return Failed(std::string(kEncoderOpenText));
     }
     if (sinkErrno != 0) {
-        return WriteFailed(failure.averror, sinkErrno);
+        return WriteFailed(failure.averror, sinkErrno, output);
     }
     return Failed(std::string(kInvalidParametersText));
 }
@@ -235,11 +278,12 @@ StatusEvent RunEncoding(EncodeJob::Shared& job) {
     }
     auto sink = OutputSink::Create(plan.unfinishedPath, plan.outputByteLimit);
     if (!sink) {
-        return Failed(std::string(kOutputLocationText));
+        return FileFailed("cannot be made in the folder " + Quoted(FolderOf(plan.outputPath)),
+                          sink.error(), plan.outputPath);
     }
     auto opened = OpenOutput(plan, sink.value()->io(), 0);
     if (auto* failure = std::get_if<OpenFailure>(&opened)) {
-        return OpenFailed(*failure, sink.value()->lastErrno());
+        return OpenFailed(*failure, sink.value()->lastErrno(), plan.outputPath);
     }
     OpenedOutput& output = std::get<OpenedOutput>(opened);
     Encoding encoding(job, output, *sink.value());
@@ -253,13 +297,14 @@ StatusEvent RunEncoding(EncodeJob::Shared& job) {
     }
     const int trailer = av_write_trailer(output.format.get());
     if (trailer < 0) {
-        return WriteFailed(trailer, sink.value()->lastErrno());
+        return WriteFailed(trailer, sink.value()->lastErrno(), plan.outputPath);
     }
-    std::filesystem::path written = sink.value()->Commit(plan.outputPath);
-    if (written.empty()) {
-        return WriteFailed(AVERROR(sink.value()->lastErrno()), sink.value()->lastErrno());
+    CommittedVideo video = sink.value()->Commit(plan.outputPath);
+    if (video.written.empty() && sink.value()->lastErrno() != 0) {
+        return WriteFailed(AVERROR(sink.value()->lastErrno()), sink.value()->lastErrno(),
+                           plan.outputPath);
     }
-    return {kStatusFinished, false, std::string(kFinishedText), std::move(written)};
+    return NamedOrKept(std::move(video), plan.outputPath);
 }
 
 }  // namespace encoder::detail

@@ -6,87 +6,48 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
-#include <random>
 
 #include "encoder/output_names.hpp"
+#include "final_name.hpp"
 
 namespace encoder::detail {
 namespace {
 
 constexpr int kBufferSize = 1 << 16;
 
-// Gives `from` the name `to` unless something has that name: 0, or the errno (EEXIST when the
-// name is taken).
-int RenameWithoutReplacing(const char* from, const char* to) {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
-        return 0;
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The path the held folder `folder` has now, where the system can tell it; else `given`.
+std::filesystem::path CurrentFolderPath(int folder, const std::filesystem::path& given) {
+    const std::string link = "/proc/self/fd/" + std::to_string(folder);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0 || target[0] != '/') {
+        return given;
     }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    // A file system that refuses the flag: a second link fails as well when the name is
-    // taken, and then the unfinished name goes.
-    if (::link(from, to) == 0) {
-        ::unlink(from);
-        return 0;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP) {
-        return errno;
-    }
-    // Nor links (FAT, some network shares): the name is first taken by an empty file of our
-    // own, which is all the rename then replaces.
-    const int placeholder =
-        ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (placeholder < 0) {
-        return errno;
-    }
-    ::close(placeholder);
-    if (::rename(from, to) != 0) {
-        const int error = errno;
-        ::unlink(to);
-        return error;
-    }
-    return 0;
+    return std::string(target, static_cast<std::size_t>(length));
 }
 
 }  // namespace
-
-std::filesystem::path UnfinishedNameBeside(const std::filesystem::path& output) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x.part", std::random_device()());
-    std::filesystem::path name = output;
-    name.replace_filename("." + output.filename().string() + suffix);
-    return name;
-}
-
-std::filesystem::path NameWithoutReplacing(const std::filesystem::path& unfinished,
-                                           const std::filesystem::path& output) {
-    const auto [origin, first] = OutputNameOrigin(output.filename().string());
-    for (int index = first; index < kOutputNameChoices; ++index) {
-        const std::filesystem::path name = output.parent_path() / OutputNameChoice(origin, index);
-        const int error = RenameWithoutReplacing(unfinished.c_str(), name.c_str());
-        if (error == 0) {
-            return name;
-        }
-        if (error != EEXIST) {
-            errno = error;
-            return {};
-        }
-    }
-    errno = EEXIST;
-    return {};
-}
 
 Result<std::unique_ptr<OutputSink>> OutputSink::Create(const std::filesystem::path& unfinished,
                                                        std::int64_t byteLimit) {
     std::unique_ptr<OutputSink> sink(new OutputSink);
     sink->byteLimit_ = byteLimit;
-    sink->tempPath_ = unfinished;
+    sink->name_ = unfinished.filename().string();
+    const std::filesystem::path folder = FolderOf(unfinished);
+    sink->folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (sink->folder_ < 0) {
+        return Result<std::unique_ptr<OutputSink>>::Fail(std::strerror(errno));
+    }
+    sink->nameLimit_ = FileNameLimit(folder.c_str());
     // Never another file: a name that exists (made since the plan chose it) fails the run.
-    sink->fd_ =
-        ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    sink->fd_ = ::openat(sink->folder_, sink->name_.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (sink->fd_ < 0) {
         return Result<std::unique_ptr<OutputSink>>::Fail(std::strerror(errno));
     }
@@ -127,32 +88,46 @@ void OutputSink::Discard() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
-        ::unlink(tempPath_.c_str());
+        ::unlinkat(folder_, name_.c_str(), 0);
+    }
+    if (folder_ >= 0) {
+        ::close(folder_);
+        folder_ = -1;
     }
 }
 
-std::filesystem::path OutputSink::Commit(const std::filesystem::path& output) {
+CommittedVideo OutputSink::Commit(const std::filesystem::path& output) {
     avio_flush(io_);
     if (io_->error < 0 || lastErrno_ != 0) {
         if (lastErrno_ == 0) {
             lastErrno_ = EIO;
         }
         Discard();
-        return {};
+        return {{}, false, lastErrno_};
     }
     av_freep(&io_->buffer);
     avio_context_free(&io_);
     const int fd = fd_;
     fd_ = -1;
-    std::filesystem::path taken;
-    if (::close(fd) == 0) {
-        taken = NameWithoutReplacing(tempPath_, output);
-    }
-    if (taken.empty()) {
+    if (::close(fd) != 0) {
         lastErrno_ = errno;
-        ::unlink(tempPath_.c_str());
+        ::unlinkat(folder_, name_.c_str(), 0);
+        return {{}, false, lastErrno_};
     }
-    return taken;
+    const std::string outputName = output.filename().string();
+    const FinalName taken = TakeFinalName(SystemNamingCalls(), folder_, name_, outputName,
+                                          KeptNameOf(name_, outputName, nameLimit_));
+    if (taken.name.empty()) {
+        ::unlinkat(folder_, name_.c_str(), 0);
+        return {{}, false, taken.error};
+    }
+    struct stat named {};
+    struct stat held {};
+    const bool moved = ::fstat(folder_, &held) == 0 &&
+                       (::stat(FolderOf(output).c_str(), &named) != 0 || !SameFile(named, held));
+    const std::filesystem::path folder =
+        moved ? CurrentFolderPath(folder_, output.parent_path()) : output.parent_path();
+    return {folder / taken.name, taken.kept, taken.error};
 }
 
 int OutputSink::Write(void* opaque, uint8_t* data, int size) {

@@ -1,7 +1,9 @@
 // Where the muxer writes: a plain file opened by us (no FFmpeg protocol is ever used), or
 // nowhere (for trying settings out). The file is written under a temporary name beside
 // the output and given the output's name, or the next free one, only when it is complete, so
-// a failed or stopped run leaves nothing behind and the video never replaces a file.
+// a failed or stopped run leaves nothing behind and the video never replaces a file. The
+// folder is held open from the start: a folder renamed meanwhile still gets the video, and a
+// run that fails leaves nothing in it.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +16,12 @@
 
 namespace encoder::detail {
 
-// A hidden name beside `output`, ".NAME.XXXXXXXX.part" with a random part, for the file to be
-// written until it is complete.
-std::filesystem::path UnfinishedNameBeside(const std::filesystem::path& output);
-
-// Gives the file `unfinished` the name `output`, or when something has that name the next free
-// one of its choices (encoder/output_names.hpp), without ever replacing anything. The name it
-// took; empty with errno set when it took none (EEXIST: every choice is taken).
-std::filesystem::path NameWithoutReplacing(const std::filesystem::path& unfinished,
-                                           const std::filesystem::path& output);
+// What became of a complete video.
+struct CommittedVideo {
+    std::filesystem::path written;  // where it is now; empty when it is gone
+    bool kept = false;              // under its kept name (final_name.hpp): it took none of its own
+    int error = 0;                  // why it took none of its own names, or why it is gone
+};
 
 class OutputSink {
   public:
@@ -38,9 +37,10 @@ class OutputSink {
     AVIOContext* io() const { return io_; }
     // errno of the last failed write, seek or close; 0 when none failed.
     int lastErrno() const { return lastErrno_; }
-    // Flushes and closes the file and names it as NameWithoutReplacing does: the name taken;
-    // empty with lastErrno() set on failure (the temporary file is then removed).
-    std::filesystem::path Commit(const std::filesystem::path& output);
+    // Flushes and closes the file and gives it its final name (final_name.hpp), in the folder
+    // wherever it is now. A file that cannot be written whole (lastErrno() says why), or can
+    // take no name, is removed.
+    CommittedVideo Commit(const std::filesystem::path& output);
 
   private:
     OutputSink() = default;
@@ -50,8 +50,10 @@ class OutputSink {
     void Discard();
 
     AVIOContext* io_ = nullptr;
-    int fd_ = -1;  // -1: discarding
-    std::filesystem::path tempPath_;
+    int fd_ = -1;                // -1: discarding
+    int folder_ = -1;            // the output's folder, held open (O_PATH); -1: discarding
+    std::string name_;           // of the unfinished file in it
+    std::size_t nameLimit_ = 0;  // of names in the folder, in bytes
     std::int64_t byteLimit_ = -1;
     std::int64_t position_ = 0;  // discarding only
     std::int64_t size_ = 0;      // discarding only

@@ -9,6 +9,8 @@
 
 #include "av_support.hpp"
 #include "encoder/encoder.hpp"
+#include "encoder/output_names.hpp"
+#include "final_name.hpp"
 #include "output_setup.hpp"
 #include "output_sink.hpp"
 
@@ -71,16 +73,19 @@ std::string CheckOutputPath(const std::filesystem::path& path) {
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         return "The output " + Quoted(path.string()) + " exists and is not a plain file.";
     }
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
+    const std::filesystem::path folder = detail::FolderOf(path);
     if (!std::filesystem::is_directory(folder, error)) {
         return "The output folder " + Quoted(folder.string()) + " does not exist.";
     }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
         return "The output folder " + Quoted(folder.string()) +
                " cannot be written: " + std::strerror(errno) + ".";
+    }
+    const std::string name = path.filename().string();
+    if (const std::size_t limit = FileNameLimit(folder.c_str()); name.size() > limit) {
+        return "The output file name " + Quoted(name) + " is too long: it has " +
+               std::to_string(name.size()) + " bytes, and its folder takes names of at most " +
+               std::to_string(limit) + ".";
     }
     return {};
 }
@@ -293,10 +298,11 @@ struct Resolved {
 Result<Resolved> ResolveContainerAndCodec(const std::filesystem::path& path,
                                           const OutputOptions& options) {
     Resolved out;
-    std::string extension = path.extension().string();
-    if (!extension.empty()) {
-        extension.erase(0, 1);
-    }
+    // The type follows the name's last dot, the first one included: ".MP4" is an MP4 file.
+    const std::string fileName = path.filename().string();
+    const std::size_t dot = fileName.rfind('.');
+    const std::string extension =
+        dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
     const char* muxerName = detail::MuxerForExtension(Lower(extension));
     out.muxer = muxerName != nullptr ? av_guess_format(muxerName, nullptr, nullptr) : nullptr;
     if (out.muxer == nullptr) {
@@ -324,7 +330,8 @@ Result<EncodePlan> ResolvePlan(const InputSource& input, const std::filesystem::
     EncodePlan plan;
     plan.input = input;
     plan.outputPath = path;
-    plan.unfinishedPath = detail::UnfinishedNameBeside(path);
+    plan.unfinishedPath =
+        detail::UnfinishedNameBeside(path, FileNameLimit(detail::FolderOf(path).c_str()));
     plan.containerName = resolved.muxer->name;
     plan.encoderName = resolved.codec->name;
     const FrameSize asked = options.size                       ? *options.size
@@ -376,13 +383,13 @@ Result<EncodePlan> PrepareOutput(const InputSource& input, std::string_view outp
             "The output options switch the video off (\"-vn\"), so there is nothing to encode.");
     }
     const std::filesystem::path path{std::string(outputPath)};
-    auto resolved = ResolveContainerAndCodec(path, options.value());
-    if (!resolved) {
-        return Result<EncodePlan>::Fail(resolved.error());
-    }
     const std::string pathError = CheckOutputPath(path);
     if (!pathError.empty()) {
         return Result<EncodePlan>::Fail(pathError);
+    }
+    auto resolved = ResolveContainerAndCodec(path, options.value());
+    if (!resolved) {
+        return Result<EncodePlan>::Fail(resolved.error());
     }
     auto plan = ResolvePlan(input, path, options.value(), resolved.value());
     if (!plan) {

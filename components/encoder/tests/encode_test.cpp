@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "encode_fixture.hpp"
+#include "encoder/output_names.hpp"
 #include "stop_bound.hpp"
 
 namespace encoder {
@@ -275,6 +276,8 @@ TEST_F(EncoderJob, BadOutputIsRefusedBeforeAnythingIsWritten) {
         {outputFolder / "folder.mp4", " -an  -aspect 8 -s 64x48 ", "not a plain file"},
         {outputFolder / "a.mkv", " -an  -aspect 8 -s 64x48 ", "\"mkv\" is not supported"},
         {outputFolder / "noext", " -an  -aspect 8 -s 64x48 ", "is not supported"},
+        {outputFolder / (std::string(252, 'n') + ".mp4"), " -an  -aspect 8 -s 64x48 ",
+         "is too long: it has 256 bytes, and its folder takes names of at most 255."},
         {outputFolder / "a.3gp", " -an  -aspect 8 -vcodec h263 -s 64x48 ", "128x96, 176x144"},
         {outputFolder / "a.avi", " -an  -aspect 8 -vcodec dvvideo -s 64x48 ", "720x480"},
         {outputFolder / "a.mov", " -an  -aspect 8 -vcodec libvpx -s 64x48 ", "MOV"},
@@ -463,6 +466,41 @@ TEST_F(EncoderJob, ANameTakenByTheEndIsLeftAndTheNextFreeOneWritten) {
     EXPECT_EQ(text, "taken meanwhile");
     EXPECT_EQ(Probe(final.written).at(0)["nb_read_frames"], "5");
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
+// A complete video that can take none of its names (all 10,001 taken by the end) is kept whole
+// under a visible name beside them, which the text gives; nothing hidden stays.
+TEST_F(EncoderJob, AVideoThatCanTakeNoneOfItsNamesIsKeptAndTold) {
+    auto input = OpenInput(Pattern(), "-r 10");
+    ASSERT_TRUE(input);
+    const auto output = outputFolder / "c.mp4";
+    auto plan = PrepareOutput(input.value(), output.string(), " -an  -aspect 8 -vcodec mpeg4 ");
+    ASSERT_TRUE(plan) << plan.error();
+    for (int index = 0; index < kOutputNameChoices; ++index) {
+        std::ofstream(outputFolder / OutputNameChoice("c.mp4", index)) << "taken";
+    }
+    auto job = EncodeJob::Start(std::move(plan).value());
+    const StatusEvent final = RunUntilFinished(*job, nullptr, nullptr);
+    EXPECT_EQ(final.code, kStatusFailed);
+    EXPECT_TRUE(final.isError);
+    const std::string kept = final.written.filename().string();
+    EXPECT_EQ(final.written.parent_path(), outputFolder);
+    EXPECT_TRUE(kept.starts_with("c.") && kept.ends_with(".mp4") && kept.size() == 14) << kept;
+    EXPECT_EQ(final.message, "The video file could not be saved as \"" + output.string() +
+                                 "\": that name and every numbered name after it are taken. The "
+                                 "whole video was kept as \"" +
+                                 final.written.string() + "\".");
+    EXPECT_EQ(Probe(final.written).at(0)["nb_read_frames"], "5");
+    EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
+// A name that begins with its type's dot is of that type: ".mp4" is an MP4 file.
+TEST_F(EncoderJob, ANameOfItsTypeAloneIsOfThatType) {
+    auto input = OpenInput(Pattern(), "-r 10");
+    ASSERT_TRUE(input);
+    auto plan = PrepareOutput(input.value(), (outputFolder / ".mp4").string(), " -an  -aspect 8 ");
+    ASSERT_TRUE(plan) << plan.error();
+    EXPECT_EQ(plan->containerName, "mp4");
 }
 
 // A job dropped while it runs stops: its 5000 frames would complete the video, which is never

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 
 namespace pipeline {
@@ -17,7 +19,8 @@ bool EnsureOutputFolder(QString& folder, QLineEdit* Txt_OutputPath);
 // "/out/clip.MP4".
 QString BuildOutputPath(const QString& path, const QString& extension);
 
-// True when anything at all is at `path`: a file, a folder or a link (dangling or not).
+// True when anything at all is at `path`: a file, a folder or a link (dangling or not); false
+// for a name too long for its folder.
 bool PathIsTaken(const QString& path);
 
 // The path itself when nothing exists there (or its folder is missing); otherwise the first
@@ -25,5 +28,10 @@ bool PathIsTaken(const QString& path);
 // encoder also moves on to (encoder/output_names.hpp); "" when all are taken. Any directory
 // entry counts as taken, a folder or a dangling link included.
 QString MakeUniqueFileName(const QString& path);
+
+// Why no video can be written at `chosen`, what MakeUniqueFileName gave for `path`: every name
+// is taken (`chosen` is empty), or the name is longer than its folder's file system takes.
+// None when it can be written.
+std::optional<QString> VideoNameProblem(const QString& path, const QString& chosen);
 
 }  // namespace pipeline

@@ -100,9 +100,11 @@ struct IFFEncoder : IDispatch {
     // before the first OpenOutput.
     virtual HRESULT get_UnfinishedOutput(BSTR* path) = 0;
     // The video file that the last encoding wrote: the output path it was given, or, when a
-    // file had that name by the time the video was complete, the next free name after it
-    // (encoder/output_names.hpp); an existing file is never replaced. Empty until the video is
-    // complete, and when the encoding stopped or failed.
+    // file had that name by the time the video was complete, the next free choice of it
+    // (encoder/output_names.hpp), in the output's folder wherever it is by then; an existing
+    // file is never replaced. A complete video that could take none of those names is kept
+    // under another name beside them, given here while the status tells the failure. Empty
+    // until the video is complete, and when the encoding stopped or failed otherwise.
     virtual HRESULT get_WrittenOutput(BSTR* path) = 0;
 };
 

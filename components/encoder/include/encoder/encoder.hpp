@@ -95,6 +95,10 @@ inline constexpr std::string_view kOutputLocationText =
 inline constexpr std::string_view kEncoderOpenText =
     "Error while opening encoder for output stream #0:0 - maybe incorrect parameters such "
     "as bit_rate, rate, width or height";
+// How the text begins of a video file that could not be made, written or named for a reason
+// the system gave: the text says what failed and why, and where a complete video was kept
+// when it could stay.
+inline constexpr std::string_view kVideoFileLead = "The video file ";
 inline constexpr std::string_view kFinishedText = "Encoding finished";
 inline constexpr std::string_view kStoppedText = "Encoding stopped";
 
@@ -109,7 +113,8 @@ struct StatusEvent {
     bool isError = false;
     std::string message;
     // The file written, once the video is complete: the plan's output path, or the next free
-    // name after it (encoder/output_names.hpp) when that was taken by then. Empty otherwise.
+    // choice of it (encoder/output_names.hpp) when that was taken by then, or the name it was
+    // kept under when it could take none of them. Empty otherwise.
     std::filesystem::path written;
 };
 

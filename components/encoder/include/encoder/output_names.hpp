@@ -1,13 +1,17 @@
 // The names a video file may take, in order: its own name, then NAME_(new).EXT,
 // NAME_(new_1).EXT, NAME_(new_2).EXT and so on up to NAME_(new_9999).EXT. The program gives a
 // run the first of them that is free before the encoding starts; the encoder, when the name it
-// was given is taken by the time the video is complete, takes the next free one after it. A
-// finished video therefore never replaces a file.
+// was given is taken by the time the video is complete, takes the first free choice of that
+// name by the same rule (a name is never read as a choice of another). A finished video
+// therefore never replaces a file.
 #pragma once
 
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace encoder {
 
@@ -36,47 +40,23 @@ inline std::string OutputNameChoice(std::string_view name, int index) {
     return choice;
 }
 
-namespace detail {
-
-// The number N of a text "_N" of one to four digits; 0 when the text is none.
-inline int NumberAfterUnderscore(std::string_view text) {
-    if (text.size() < 2 || text.size() > 5 || text[0] != '_') {
-        return 0;
+// The note beside the unfinished video ".NAME.XXXXXXXX.part" that names the empty file of its
+// own (a placeholder) that holds the name it is taking, until the video replaces it:
+// ".NAME.XXXXXXXX.name". A run ended in between leaves both, and a later clean-up removes the
+// placeholder while it is still empty. Empty for a name of any other form.
+inline std::string PlaceholderNoteOf(std::string_view unfinished) {
+    constexpr std::string_view kUnfinishedEnd = ".part";
+    if (!unfinished.ends_with(kUnfinishedEnd)) {
+        return {};
     }
-    int number = 0;
-    for (const char digit : text.substr(1)) {
-        if (digit < '0' || digit > '9') {
-            return 0;
-        }
-        number = number * 10 + (digit - '0');
-    }
-    return number;
+    return std::string(unfinished.substr(0, unfinished.size() - kUnfinishedEnd.size())) + ".name";
 }
 
-}  // namespace detail
-
-// The name that `name` is a choice of, and its index: "clip_(new_2).MP4" is choice 3 of
-// "clip.MP4". A name that is no such choice is choice 0 of itself.
-inline std::pair<std::string, int> OutputNameOrigin(std::string_view name) {
-    constexpr std::string_view kMarker = "_(new";
-    const std::size_t dot = name.rfind('.');
-    const std::string_view base = name.substr(0, dot);
-    const std::size_t marker = base.rfind(kMarker);
-    if (marker == std::string_view::npos || !base.ends_with(')')) {
-        return {std::string(name), 0};
-    }
-    const std::size_t numberAt = marker + kMarker.size();
-    const std::string_view number = base.substr(numberAt, base.size() - 1 - numberAt);
-    const int index = number.empty() ? 1 : detail::NumberAfterUnderscore(number) + 1;
-    std::string origin(base.substr(0, marker));
-    if (dot != std::string_view::npos) {
-        origin += name.substr(dot);
-    }
-    // Only a name that the choice spells exactly: "_(new_01)" and "_(new_0)" are none.
-    if (OutputNameChoice(origin, index) != name) {
-        return {std::string(name), 0};
-    }
-    return {origin, index};
+// The longest file name, in bytes, that the folder `folder` takes; NAME_MAX when the system
+// does not say.
+inline std::size_t FileNameLimit(const char* folder) {
+    const long limit = ::pathconf(folder, _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
 }
 
 }  // namespace encoder
