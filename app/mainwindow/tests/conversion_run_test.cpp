@@ -1110,6 +1110,46 @@ TEST_F(ConversionRunTest, AFileThatTakesTheOutputsNameMeanwhileStaysAndTheVideoT
     }
 }
 
+// A video takes its name in a sandbox that refuses the rename that never replaces, and on a
+// file system that has no links either: the next way that works here names it, beside the
+// ordinary case. The window runs as its own program under a system-call filter.
+TEST_F(ConversionRunTest, AVideoTakesItsNameWhereTheSystemRefusesAWayOfTakingIt) {
+    constexpr int kFrames = 4;
+    const QString gif = MakeGif(work.path(), kFrames);
+    const QString data = shareDataFolder();
+    const struct {
+        const char* refused;
+    } cases[] = {
+        {""},
+        {"renameat2=EPERM"},
+        {"renameat2=EPERM,linkat=EROFS,link=EROFS"},
+        {"renameat2=ENOSYS,linkat=EPERM,link=EPERM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ASSERT_TRUE(QDir(outputFolder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(outputFolder()));
+        QProcess window;
+        prepareOtherSession(window, data);
+        QStringList arguments = {QString::fromLocal8Bit(std::getenv("QUARVO_BIN_DIR")), gif,
+                                 QString::number(kFormatMp4), outputFolder()};
+        if (*c.refused != 0) {
+            arguments.prepend(WINDOW_DRIVER);
+            arguments.prepend(c.refused);
+            window.start(REFUSING_CALLS, arguments);
+        } else {
+            window.start(WINDOW_DRIVER, arguments);
+        }
+        ASSERT_TRUE(window.waitForFinished(120000));
+        const QByteArray told = window.readAllStandardError();
+        EXPECT_EQ(window.exitCode(), 0) << told.toStdString();
+        EXPECT_FALSE(told.contains("message [")) << told.toStdString();
+        EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"made_4.MP4"}));
+        EXPECT_EQ(Probe(outputFolder() + "made_4.MP4").frames, kFrames);
+    }
+}
+
 // A GIF named like a numbered output is a name of its own: when its video's name is taken while
 // the run encodes, the video takes the next name the window would have chosen.
 TEST_F(ConversionRunTest, AGifNamedLikeANumberedOutputTakesTheWindowsNextName) {
