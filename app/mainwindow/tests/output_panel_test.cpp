@@ -75,7 +75,6 @@ class OutputPanelTest : public WindowAtWorkTest {
     }
 };
 
-
 TEST_F(OutputPanelTest, ImageFormatsHideTheVideoOnlyOptions) {
     const auto videoOnly = [this] {
         return std::vector<QWidget*>{form->Combo_OutputFile[0],       form->Txt_OutputVideoBitrate,

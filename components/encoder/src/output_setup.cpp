@@ -65,14 +65,14 @@ std::string X264FeaturesWithoutAvx512(int cpuFlags) {
     }
     // x264's names, each of which also switches on the features it builds on.
     constexpr std::pair<int, const char*> kFeatures[] = {
-        {AV_CPU_FLAG_MMXEXT, "MMX2"},     {AV_CPU_FLAG_SSE, "SSE"},
-        {AV_CPU_FLAG_SSE2, "SSE2"},       {AV_CPU_FLAG_SSE2SLOW, "SSE2Slow"},
-        {AV_CPU_FLAG_SSE3, "SSE3"},       {AV_CPU_FLAG_SSSE3, "SSSE3"},
-        {AV_CPU_FLAG_SSE4, "SSE4.1"},     {AV_CPU_FLAG_SSE42, "SSE4.2"},
-        {AV_CPU_FLAG_AVX, "AVX"},         {AV_CPU_FLAG_XOP, "XOP"},
-        {AV_CPU_FLAG_FMA4, "FMA4"},       {AV_CPU_FLAG_FMA3, "FMA3"},
-        {AV_CPU_FLAG_BMI1, "BMI1"},       {AV_CPU_FLAG_BMI2, "BMI2"},
-        {AV_CPU_FLAG_AVX2, "AVX2"},       {AV_CPU_FLAG_ATOM, "SlowAtom"},
+        {AV_CPU_FLAG_MMXEXT, "MMX2"}, {AV_CPU_FLAG_SSE, "SSE"},
+        {AV_CPU_FLAG_SSE2, "SSE2"},   {AV_CPU_FLAG_SSE2SLOW, "SSE2Slow"},
+        {AV_CPU_FLAG_SSE3, "SSE3"},   {AV_CPU_FLAG_SSSE3, "SSSE3"},
+        {AV_CPU_FLAG_SSE4, "SSE4.1"}, {AV_CPU_FLAG_SSE42, "SSE4.2"},
+        {AV_CPU_FLAG_AVX, "AVX"},     {AV_CPU_FLAG_XOP, "XOP"},
+        {AV_CPU_FLAG_FMA4, "FMA4"},   {AV_CPU_FLAG_FMA3, "FMA3"},
+        {AV_CPU_FLAG_BMI1, "BMI1"},   {AV_CPU_FLAG_BMI2, "BMI2"},
+        {AV_CPU_FLAG_AVX2, "AVX2"},   {AV_CPU_FLAG_ATOM, "SlowAtom"},
     };
     std::string names;
     for (const auto& [flag, name] : kFeatures) {

@@ -493,9 +493,9 @@ TEST_F(EncoderJob, DroppingARunningJobStopsIt) {
 std::string X264Capabilities(const std::string& x264Params) {
     const auto report = testing::MakeTempFolder("x264 report") / "ffmpeg.log";
     setenv("FFREPORT", ("file='" + report.string() + "':level=32").c_str(), 1);
-    testing::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x32",
-                         "-frames:v", "1", "-c:v", "libx264", "-x264-params", x264Params, "-f",
-                         "null", "-"});
+    testing::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                         "testsrc=size=32x32", "-frames:v", "1", "-c:v", "libx264", "-x264-params",
+                         x264Params, "-f", "null", "-"});
     unsetenv("FFREPORT");
     std::ifstream log(report);
     const std::string marker = "using cpu capabilities: ";
@@ -509,11 +509,10 @@ std::string X264Capabilities(const std::string& x264Params) {
 
 // x264 is handed every feature of the processor but AVX-512, in the names it reads.
 TEST(X264Features, AreEveryFeatureButAvx512) {
-    constexpr int kAvx2Machine = AV_CPU_FLAG_MMX | AV_CPU_FLAG_MMXEXT | AV_CPU_FLAG_SSE |
-                                 AV_CPU_FLAG_SSE2 | AV_CPU_FLAG_SSE3 | AV_CPU_FLAG_SSSE3 |
-                                 AV_CPU_FLAG_SSE4 | AV_CPU_FLAG_SSE42 | AV_CPU_FLAG_AVX |
-                                 AV_CPU_FLAG_FMA3 | AV_CPU_FLAG_BMI1 | AV_CPU_FLAG_BMI2 |
-                                 AV_CPU_FLAG_AVX2;
+    constexpr int kAvx2Machine =
+        AV_CPU_FLAG_MMX | AV_CPU_FLAG_MMXEXT | AV_CPU_FLAG_SSE | AV_CPU_FLAG_SSE2 |
+        AV_CPU_FLAG_SSE3 | AV_CPU_FLAG_SSSE3 | AV_CPU_FLAG_SSE4 | AV_CPU_FLAG_SSE42 |
+        AV_CPU_FLAG_AVX | AV_CPU_FLAG_FMA3 | AV_CPU_FLAG_BMI1 | AV_CPU_FLAG_BMI2 | AV_CPU_FLAG_AVX2;
     EXPECT_EQ(detail::X264FeaturesWithoutAvx512(kAvx2Machine), "");
     EXPECT_EQ(detail::X264FeaturesWithoutAvx512(kAvx2Machine | AV_CPU_FLAG_AVX512),
               "MMX2,SSE,SSE2,SSE3,SSSE3,SSE4.1,SSE4.2,AVX,FMA3,BMI1,BMI2,AVX2");
@@ -545,9 +544,9 @@ TEST_F(EncoderJob, TheSameSettingsGiveTheSameH264VideoEveryTime) {
     testing::WriteBitmaps(frames, 160, 120, 60);
     const auto encode = [this, &frames](const std::string& name, const char* size) {
         const auto output = outputFolder / name;
-        const auto outcome =
-            EncodeAll(frames.string() + "/%d.bmp", "-r 10", output,
-                      std::string(" -an  -aspect 8 -vb 1200k -vcodec libx264 -s ") + size + " -r 25 ");
+        const auto outcome = EncodeAll(
+            frames.string() + "/%d.bmp", "-r 10", output,
+            std::string(" -an  -aspect 8 -vb 1200k -vcodec libx264 -s ") + size + " -r 25 ");
         EXPECT_EQ(outcome.final.code, kStatusFinished) << outcome.final.message;
         return output;
     };
