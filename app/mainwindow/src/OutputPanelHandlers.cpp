@@ -123,6 +123,8 @@ void frmMain::ConnectOutputPanelHandlers() {
     new FocusOutWatcher(Txt_OutputVideoWidth, [this] { Txt_OutputVideoWidth_LostFocus(); });
     new FocusOutWatcher(Txt_OutputVideoHeight, [this] { Txt_OutputVideoHeight_LostFocus(); });
     new FocusOutWatcher(Txt_OutputPath, [this] { Txt_OutputPath_LostFocus(); });
+    // Pressed comes before the click that starts the run.
+    connect(Cmd_Convert, &QPushButton::pressed, this, [this] { TakeEditedNumberBoxes(); });
     connect(UpDown_OutputVideoWidth, &shell::UpDown::valueChanged, this,
             [this] { UpDown_OutputVideoWidth_Change(); });
     connect(UpDown_OutputVideoHeight, &shell::UpDown::valueChanged, this,
@@ -451,21 +453,52 @@ void frmMain::SyncPresetRow(int16_t row) {
 // ---- number boxes ------------------------------------------------------------------------
 
 // A box never holds more than its up-down's Max; a text that is not a whole number counts
-// as more.
+// as more. A number still being typed (nothing yet, or its minus sign) stays as it is, so
+// that erasing a number to type another keeps what is typed next.
 void frmMain::BoundNumberBox(QLineEdit* box, shell::UpDown* upDown) {
+    if (shell::IsUnfinishedNumber(box->text())) {
+        return;
+    }
     const std::optional<int32_t> value = shell::ToInteger32(box->text());
     if (!value || *value > upDown->maximum()) {
         box->setText(QString::number(upDown->maximum()));
     }
 }
 
+// A box left without a number takes back its up-down's, the last number it held.
 void frmMain::NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown) {
+    if (shell::IsUnfinishedNumber(box->text())) {
+        box->setText(QString::number(upDown->value()));
+        return;
+    }
     const std::optional<int32_t> value = shell::ToInteger32(box->text());
     if (value) {
         upDown->setValue(*value);
     }
     if (!value || *value > upDown->maximum()) {
         box->setText(QString::number(upDown->maximum()));
+    }
+}
+
+// A click on Convert Now does not always take the focus from a box being edited (a click
+// from the keyboard or from another program): the box is taken as leaving it takes it, so
+// that the run uses the number the box shows.
+void frmMain::TakeEditedNumberBoxes() {
+    const struct {
+        QLineEdit* box;
+        const shell::UpDown* upDown;
+        void (frmMain::*lostFocus)();
+    } boxes[] = {
+        {Txt_OutputVideoBitrate, UpDown_OutputVideoBitrate,
+         &frmMain::Txt_OutputVideoBitrate_LostFocus},
+        {Txt_OutputVideoWidth, UpDown_OutputVideoWidth, &frmMain::Txt_OutputVideoWidth_LostFocus},
+        {Txt_OutputVideoHeight, UpDown_OutputVideoHeight,
+         &frmMain::Txt_OutputVideoHeight_LostFocus},
+    };
+    for (const auto& [box, upDown, lostFocus] : boxes) {
+        if (box->text() != QString::number(upDown->value())) {
+            (this->*lostFocus)();
+        }
     }
 }
 

@@ -47,6 +47,7 @@
 
 namespace {
 
+using mainwindow_testing::EraseAndType;
 using mainwindow_testing::MakeGif;
 using mainwindow_testing::RunTool;
 using mainwindow_testing::TestGif;
@@ -2317,6 +2318,28 @@ TEST_F(PresetValuesRunTest, PresetNumbersReachTheRunAsThePanelShowsThem) {
     ASSERT_TRUE(RunTool("identify", {"-format", "%w %h", outputFolder() + "1.PNG"}, &size));
     EXPECT_EQ(size, "16 16");
     EXPECT_TRUE(recorder.messages.empty());
+}
+
+// Convert Now takes the numbers the boxes show, even when the box typed into still has the
+// focus (a click from the keyboard or from another program takes no focus).
+TEST_F(ConversionRunTest, ARunUsesTheSizeTypedIntoTheBoxes) {
+    prepare("chi.gif", 1, 5, kFormatMp4);
+    chooseItem(form->Combo_OutputFile[1], "Custom");
+    EraseAndType(form->Txt_OutputVideoWidth, "200");
+    EraseAndType(form->Txt_OutputVideoHeight, "150");
+    convert();
+    EXPECT_TRUE(recorder.messages.empty());
+    const VideoFacts facts = Probe(outputFolder() + "chi.MP4");
+    EXPECT_EQ(facts.width, 200);
+    EXPECT_EQ(facts.height, 150);
+    EXPECT_EQ(form->Txt_OutputVideoWidth->text(), "200");
+    EXPECT_EQ(form->Txt_OutputVideoHeight->text(), "150");
+
+    // A box left empty takes back its number before the run.
+    EraseAndType(form->Txt_OutputVideoWidth, "");
+    convert();
+    EXPECT_EQ(form->Txt_OutputVideoWidth->text(), "200");
+    EXPECT_EQ(Probe(mainwindow::LastOutputFile).width, 200);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 namespace {
 
+using mainwindow_testing::EraseAndType;
 using mainwindow_testing::TestGif;
 using mainwindow_testing::WindowAtWorkTest;
 
@@ -169,7 +170,7 @@ TEST_F(OutputPanelTest, NumberBoxesStayWithinTheirMaxAndTakeOnlyDigits) {
     const struct {
         const char* typed;
         const char* shown;
-    } cases[] = {{"5000", "1920"}, {"", "1920"}, {"-", "1920"}, {"8", "8"}, {"640", "640"}};
+    } cases[] = {{"5000", "1920"}, {"", ""}, {"-", "-"}, {"8", "8"}, {"640", "640"}};
     for (const auto& c : cases) {
         typeInto(form->Txt_OutputVideoWidth, c.typed);
         EXPECT_EQ(form->Txt_OutputVideoWidth->text(), c.shown) << c.typed;
@@ -183,12 +184,49 @@ TEST_F(OutputPanelTest, NumberBoxesStayWithinTheirMaxAndTakeOnlyDigits) {
     EXPECT_EQ(form->Combo_OutputFile[1]->currentText(), "640 x 480");
 
     // Typed keys: digits pass, letters do not.
-    form->Txt_OutputVideoBitrate->selectAll();  // an empty box would show its Max at once
+    form->Txt_OutputVideoBitrate->selectAll();  // the keys typed replace the number
     for (const QString key : {"7", "a", "5"}) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
         QApplication::sendEvent(form->Txt_OutputVideoBitrate, &press);
     }
     EXPECT_EQ(form->Txt_OutputVideoBitrate->text(), "75");
+}
+
+// A number box erased key by key stays empty (or at its minus sign) while a new number is
+// typed; leaving it without a number takes back the number it had; only a number above the
+// Max becomes the Max.
+TEST_F(OutputPanelTest, ANumberBoxErasedKeyByKeyKeepsWhatIsTypedNext) {
+    chooseFormat(kFormatMp4);
+    pick(1, "Custom");
+    const struct {
+        const char* box;
+        const char* upDown;
+        int start;
+        const char* typed;
+        const char* shown;  // after the last key
+        int kept;           // the box's number once it loses the focus
+    } cases[] = {
+        {"Txt_OutputVideoBitrate", "UpDown_OutputVideoBitrate", 1200, "800", "800", 800},
+        {"Txt_OutputVideoWidth", "UpDown_OutputVideoWidth", 160, "200", "200", 200},
+        {"Txt_OutputVideoHeight", "UpDown_OutputVideoHeight", 120, "96", "96", 96},
+        {"Txt_OutputVideoWidth", "UpDown_OutputVideoWidth", 160, "", "", 160},
+        {"Txt_OutputVideoHeight", "UpDown_OutputVideoHeight", 120, "-", "-", 120},
+        {"Txt_OutputVideoBitrate", "UpDown_OutputVideoBitrate", 1200, "99999", "20000", 20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " typed " + c.typed);
+        auto* box = find<QLineEdit>(c.box);
+        auto* upDown = find<shell::UpDown>(c.upDown);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(upDown, nullptr);
+        upDown->setValue(c.start);
+        EraseAndType(box, c.typed);
+        EXPECT_EQ(box->text(), c.shown);
+        loseFocus(box);
+        EXPECT_EQ(box->text(), QString::number(c.kept));
+        EXPECT_EQ(upDown->value(), c.kept);
+    }
+    EXPECT_EQ(presetRow("Custom %To MP4%")->text(kBitrateColumn), "20000");
 }
 
 TEST_F(OutputPanelTest, TheFrameSizeListSetsWidthAndHeight) {

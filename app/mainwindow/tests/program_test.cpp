@@ -308,6 +308,33 @@ TEST_F(ProgramTest, SecondStartHandsItsFileOverAndClosingEndsCleanly) {
     EXPECT_TRUE(QDir(TempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// Files named like the toolkit's own options, given relatively: the first start opens its
+// file, and a later start hands its file over, each exactly as named.
+TEST_F(ProgramTest, AFileNamedLikeAToolkitOptionOpens) {
+    Display display;
+    ASSERT_TRUE(display.usable()) << "run under xvfb-run";
+    for (const char* name : {"-style=fusion.gif", "-stylesheet=a.gif"}) {
+        ASSERT_TRUE(QFile::copy(TestGif("iss634.gif"), InputFile(name)));
+    }
+    OpenedFiles opened(root_.filePath("input"));
+
+    QProcess first;
+    first.setWorkingDirectory(root_.filePath("input"));
+    const std::optional<xcb_window_t> window =
+        StartShown(first, display, {QStringLiteral("-style=fusion.gif")});
+    ASSERT_TRUE(window.has_value());
+    EXPECT_TRUE(opened.waitFor("-style=fusion.gif"));
+
+    EXPECT_EQ(Run(BinDir() + QStringLiteral("/Plumrose"), {QStringLiteral("-stylesheet=a.gif")},
+                  root_.filePath("input")),
+              0);
+    EXPECT_TRUE(opened.waitFor("-stylesheet=a.gif"));
+
+    display.requestClose(*window);
+    ASSERT_TRUE(first.waitForFinished(kLimitMs));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+}
+
 // Started by nohup, or as a script's background job, the program finds SIGHUP or SIGINT
 // ignored: they stay ignored, so the terminal closing or a Ctrl+C meant for the script leaves
 // it running, while SIGTERM still ends it through the window's unload.

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -52,6 +54,21 @@ inline QString MakeGif(const QString& folder, int frames, const QString& size = 
                                            QStringLiteral("testsrc=size=%1:rate=10").arg(size),
                                            "-frames:v", QString::number(frames), path}));
     return path;
+}
+
+// Keys pressed in the box as a person presses them: the caret at the end, backspace once
+// for each character there, then the characters typed.
+inline void EraseAndType(QLineEdit* box, const QString& typed) {
+    box->end(false);
+    for (qsizetype i = box->text().size(); i > 0; --i) {
+        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(box, &backspace);
+    }
+    for (const QChar character : typed) {
+        const int key = character == u'-' ? Qt::Key_Minus : Qt::Key_0 + character.digitValue();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(box, &press);
+    }
 }
 
 // A text edit of one preset file: the first occurrence of `from` becomes `to`.

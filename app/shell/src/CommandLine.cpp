@@ -14,8 +14,26 @@ int CommandArgCount = 0;
 QString CommandExePath;
 QString SupportedExtensions = QStringLiteral("|gif|");
 
+namespace {
+
+QStringList& KeptProcessArguments() {
+    static QStringList words;
+    return words;
+}
+
+}  // namespace
+
+void KeepProcessArguments(int argc, const char* const* argv) {
+    QStringList& words = KeptProcessArguments();
+    words.clear();
+    for (int i = 0; i < argc; ++i) {
+        words << QString::fromLocal8Bit(argv[i]);  // decoded as the toolkit decodes them
+    }
+}
+
 int GetCommandArgs(QStringList& args, QString& exePath) {
-    return GetCommandArgs(QCoreApplication::arguments(), args, exePath);
+    const QStringList& kept = KeptProcessArguments();
+    return GetCommandArgs(kept.isEmpty() ? QCoreApplication::arguments() : kept, args, exePath);
 }
 
 int GetCommandArgs(const QStringList& words, QStringList& args, QString& exePath) {

@@ -83,6 +83,11 @@ qint16 ParseIntOr(const QString& text, qint16 fallback) {
     return ToInteger16(text).value_or(fallback);
 }
 
+bool IsUnfinishedNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed == QLatin1String("-");
+}
+
 int NumericKeyFilter(int keyCode, const QLineEdit* box) {
     if (keyCode == 0 || keyCode == kKeyBackspace || (keyCode >= '0' && keyCode <= '9')) {
         return keyCode;

@@ -1,5 +1,6 @@
 #include "shell/Startup.hpp"
 
+#include "shell/CommandLine.hpp"
 #include "shell/Folders.hpp"
 #include "shell/FormStyle.hpp"
 #include "shell/ProductConstants.hpp"
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -66,7 +68,12 @@ QWidget* StartProgram(const QString& programFolder, const MainWindowFactory& cre
 int RunMain(int argc, char** argv, const MainWindowFactory& createMainWindow) {
     // A signal during the start waits for the window, which it closes once the window is up.
     TakeTerminationSignals();
-    QApplication app(argc, argv);
+    // Every argument is the program's own: a relative file named like a toolkit option
+    // (-style=fusion.gif) would be taken and removed by the toolkit, so it sees only the
+    // program path.
+    KeepProcessArguments(argc, argv);
+    int toolkitArgc = std::min(argc, 1);
+    QApplication app(toolkitArgc, argv);
     const std::unique_ptr<QWidget> window(
         StartProgram(QCoreApplication::applicationDirPath(), createMainWindow));
     if (window == nullptr) {

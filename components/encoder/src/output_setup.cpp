@@ -5,7 +5,9 @@
 #include <utility>
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -48,10 +50,42 @@ CodecContextPtr MakeCodecContext(const EncodePlan& plan, const AVCodec* codec,
     if ((muxer->flags & AVFMT_GLOBALHEADER) != 0) {
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
+    const std::string x264Features = X264FeaturesWithoutAvx512(av_get_cpu_flags());
+    if (std::string_view(codec->name) == "libx264" && !x264Features.empty()) {
+        av_opt_set(context->priv_data, "x264-params", ("asm=" + x264Features).c_str(), 0);
+    }
     return context;
 }
 
 }  // namespace
+
+std::string X264FeaturesWithoutAvx512(int cpuFlags) {
+    if ((cpuFlags & AV_CPU_FLAG_AVX512) == 0) {
+        return {};
+    }
+    // x264's names, each of which also switches on the features it builds on.
+    constexpr std::pair<int, const char*> kFeatures[] = {
+        {AV_CPU_FLAG_MMXEXT, "MMX2"}, {AV_CPU_FLAG_SSE, "SSE"},
+        {AV_CPU_FLAG_SSE2, "SSE2"},   {AV_CPU_FLAG_SSE2SLOW, "SSE2Slow"},
+        {AV_CPU_FLAG_SSE3, "SSE3"},   {AV_CPU_FLAG_SSSE3, "SSSE3"},
+        {AV_CPU_FLAG_SSE4, "SSE4.1"}, {AV_CPU_FLAG_SSE42, "SSE4.2"},
+        {AV_CPU_FLAG_AVX, "AVX"},     {AV_CPU_FLAG_XOP, "XOP"},
+        {AV_CPU_FLAG_FMA4, "FMA4"},   {AV_CPU_FLAG_FMA3, "FMA3"},
+        {AV_CPU_FLAG_BMI1, "BMI1"},   {AV_CPU_FLAG_BMI2, "BMI2"},
+        {AV_CPU_FLAG_AVX2, "AVX2"},   {AV_CPU_FLAG_ATOM, "SlowAtom"},
+    };
+    std::string names;
+    for (const auto& [flag, name] : kFeatures) {
+        if ((cpuFlags & flag) == 0) {
+            continue;
+        }
+        if (!names.empty()) {
+            names += ',';
+        }
+        names += name;
+    }
+    return names;
+}
 
 const char* MuxerForExtension(std::string_view extension) {
     for (const auto& [ext, muxer] : kContainers) {

@@ -10,6 +10,13 @@
 
 namespace encoder::detail {
 
+// x264's AVX-512 code reads memory it never wrote (in its macroblock-tree propagation), so
+// the same frames and settings could give another video after other encodings in the same
+// process. Where FFmpeg reports AVX-512 in `cpuFlags` (av_get_cpu_flags()), this is the list
+// of every other feature for x264's "asm" option, in x264's names; empty without AVX-512,
+// where x264 is left to find its features itself.
+std::string X264FeaturesWithoutAvx512(int cpuFlags);
+
 // The FFmpeg muxer for a lower-case file extension without the dot; nullptr when the
 // extension is not one of the supported containers.
 const char* MuxerForExtension(std::string_view extension);

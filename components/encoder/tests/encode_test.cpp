@@ -5,7 +5,12 @@
 
 #include "encode_fixture.hpp"
 #include "encoder/output_names.hpp"
+#include "output_setup.hpp"
 #include "stop_bound.hpp"
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
 
 namespace encoder {
 namespace {
@@ -520,6 +525,80 @@ TEST_F(EncoderJob, DroppingARunningJobStopsIt) {
     job.reset();  // waits for the worker
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
+// The capabilities x264 reports when the ffmpeg program opens it with these x264 options.
+std::string X264Capabilities(const std::string& x264Params) {
+    const auto report = testing::MakeTempFolder("x264 report") / "ffmpeg.log";
+    setenv("FFREPORT", ("file='" + report.string() + "':level=32").c_str(), 1);
+    testing::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                         "testsrc=size=32x32", "-frames:v", "1", "-c:v", "libx264", "-x264-params",
+                         x264Params, "-f", "null", "-"});
+    unsetenv("FFREPORT");
+    std::ifstream log(report);
+    const std::string marker = "using cpu capabilities: ";
+    for (std::string line; std::getline(log, line);) {
+        if (const auto at = line.find(marker); at != std::string::npos) {
+            return line.substr(at + marker.size());
+        }
+    }
+    return "<none reported>";
+}
+
+// x264 is handed every feature of the processor but AVX-512, in the names it reads.
+TEST(X264Features, AreEveryFeatureButAvx512) {
+    constexpr int kAvx2Machine =
+        AV_CPU_FLAG_MMX | AV_CPU_FLAG_MMXEXT | AV_CPU_FLAG_SSE | AV_CPU_FLAG_SSE2 |
+        AV_CPU_FLAG_SSE3 | AV_CPU_FLAG_SSSE3 | AV_CPU_FLAG_SSE4 | AV_CPU_FLAG_SSE42 |
+        AV_CPU_FLAG_AVX | AV_CPU_FLAG_FMA3 | AV_CPU_FLAG_BMI1 | AV_CPU_FLAG_BMI2 | AV_CPU_FLAG_AVX2;
+    EXPECT_EQ(detail::X264FeaturesWithoutAvx512(kAvx2Machine), "");
+    EXPECT_EQ(detail::X264FeaturesWithoutAvx512(kAvx2Machine | AV_CPU_FLAG_AVX512),
+              "MMX2,SSE,SSE2,SSE3,SSSE3,SSE4.1,SSE4.2,AVX,FMA3,BMI1,BMI2,AVX2");
+    EXPECT_EQ(detail::X264FeaturesWithoutAvx512(AV_CPU_FLAG_AVX512 | AV_CPU_FLAG_SSE2 |
+                                                AV_CPU_FLAG_SSE2SLOW | AV_CPU_FLAG_XOP |
+                                                AV_CPU_FLAG_FMA4 | AV_CPU_FLAG_ATOM),
+              "SSE2,SSE2Slow,XOP,FMA4,SlowAtom");
+
+    // On this machine, x264 takes the list and keeps everything it finds itself but AVX-512.
+    const std::string features = detail::X264FeaturesWithoutAvx512(av_get_cpu_flags());
+    if (features.empty()) {
+        GTEST_SKIP() << "no AVX-512 here: x264 finds its own features";
+    }
+    std::string expected = X264Capabilities("asm=auto");
+    const auto avx512 = expected.find(" AVX512");
+    ASSERT_NE(avx512, std::string::npos) << expected;
+    expected.erase(avx512, std::string(" AVX512").size());
+    EXPECT_EQ(X264Capabilities("asm=" + features), expected);
+}
+
+// The same frames and settings give the same H.264 video, whatever the encodings before it in
+// the process left in memory: 33 x 47 again and again, with other sizes in between.
+TEST_F(EncoderJob, TheSameSettingsGiveTheSameH264VideoEveryTime) {
+    const auto bytesOf = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto frames = testing::MakeTempFolder("moving");
+    testing::WriteBitmaps(frames, 160, 120, 60);
+    const auto encode = [this, &frames](const std::string& name, const char* size) {
+        const auto output = outputFolder / name;
+        const auto outcome = EncodeAll(
+            frames.string() + "/%d.bmp", "-r 10", output,
+            std::string(" -an  -aspect 8 -vb 1200k -vcodec libx264 -s ") + size + " -r 25 ");
+        EXPECT_EQ(outcome.final.code, kStatusFinished) << outcome.final.message;
+        return output;
+    };
+    const std::string first = bytesOf(encode("first.mp4", "33x47"));
+    ASSERT_FALSE(first.empty());
+    const char* const between[] = {"64x48", "17x9", "320x240", "48x64", "96x72", "128x96"};
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        encode("between.mp4", between[round % std::size(between)]);
+        std::filesystem::remove(outputFolder / "between.mp4");
+        const auto again = encode("again.mp4", "33x47");
+        EXPECT_TRUE(bytesOf(again) == first);
+        std::filesystem::remove(again);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace encoder::detail {
@@ -55,7 +56,10 @@ TEST(PicturePrefetch, MakesNoMoreThanTheDepthAheadAndEndsEarlyWhenDropped) {
             kDepth);
         ++asked;
         EXPECT_EQ(prefetch.Next().value()->width, 0);
-        while (made.load() < 1 + kDepth) {  // the depth filled again
+        // The depth filled again; a prefetch that never fills it fails here rather than hang.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (made.load() < 1 + kDepth) {
+            ASSERT_LT(std::chrono::steady_clock::now(), limit) << made.load() << " made";
             std::this_thread::yield();
         }
     }

@@ -11,10 +11,12 @@ namespace encoder::testing {
 
 // `reported` holds the frame counts of the progress events that reached the caller after it
 // asked the run to stop, in order. The worker reports each frame as soon as it is in and looks
-// for a stop before it starts the next one, and the caller's next look at the job's events is
-// ordered after its request (both take the job's lock): after that look only the frame the worker
-// had in hand can follow, so the counts span at most one frame. A run that went on reports frame
-// after frame up to its total.
+// for a stop before it starts the next one. The stop request is a flag set without the job's
+// lock, but the caller sets it before its next look at the job's events, and that look and each
+// of the worker's reports take the lock: a report that follows the look is ordered after the
+// request, so the worker sees the request before it starts another frame. After that look only
+// the frame the worker had in hand can follow, so the counts span at most one frame. A run that
+// went on reports frame after frame up to its total.
 inline void ExpectAtMostTheFrameInHandAfterTheStop(const std::vector<std::int64_t>& reported) {
     if (!reported.empty()) {
         EXPECT_LE(reported.back() - reported.front(), 1)

@@ -253,6 +253,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     bool RefusesSequenceOverGif();
     void BoundNumberBox(QLineEdit* box, shell::UpDown* upDown);
     void NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown);
+    // Each number box whose text is not its up-down's number is taken as if it lost the focus.
+    void TakeEditedNumberBoxes();
     void ShowRunProgress(int32_t done, bool videoRun);
     // Makes the run folder of the video run about to write its first frame.
     void MakeRunFolder();

@@ -21,8 +21,13 @@ extern QString CommandExePath;
 // The extensions the program opens, lower-case words each enclosed in "|".
 extern QString SupportedExtensions;
 
-// Splits the process's arguments (QCoreApplication::arguments()) into the program path
-// and the arguments after it; returns their number. Args is emptied first.
+// Keeps the process's arguments as the system gave them, before the application object is
+// made: the toolkit, which reads its own options from the arguments it is handed, is handed
+// none of them (see RunMain), so that a file named like one of its options still opens.
+void KeepProcessArguments(int argc, const char* const* argv);
+
+// Splits the process's arguments (those kept, else QCoreApplication::arguments()) into the
+// program path and the arguments after it; returns their number. Args is emptied first.
 int GetCommandArgs(QStringList& args, QString& exePath);
 // The same over a given argument list whose first word is the program path.
 int GetCommandArgs(const QStringList& words, QStringList& args, QString& exePath);

@@ -24,6 +24,10 @@ std::optional<double> ToNumber(const QString& text);
 // The text as a 16-bit integer by the rule above; the fallback when it does not convert.
 qint16 ParseIntOr(const QString& text, qint16 fallback);
 
+// True for a number box's text while a number is typed into it and holds no digit yet: an
+// empty text or a lone minus sign, blanks around it ignored.
+bool IsUnfinishedNumber(const QString& text);
+
 // Key codes of typed characters: 8 backspace, 45 minus, 48 to 57 the digits.
 // Returns the key when the box takes it, 0 when it is refused: backspace, digits and 0 pass;
 // a minus sign passes only while the box holds none and the caret is at the start.

@@ -2,8 +2,11 @@
 // descriptor N, "/proc/self/fd/N/NAME" the entry NAME of the folder open as N. The program
 // hands such paths to its in-process components (a GIF held in memory, the frame bitmaps of a
 // run's folder). The functions below reach them through descriptor N itself, so they work
-// where /proc is not mounted (a sandbox, a chroot) and give the same results where it is; any
-// other path is used as it is.
+// where /proc is not mounted (a sandbox, a chroot). Where it is, they reach the same files,
+// but a path that names a descriptor itself differs from /proc's in three ways: it opens only
+// for reading (for writing it fails with EINVAL), opening it with O_TRUNC fails with EINVAL,
+// and it opens as a duplicate that shares the descriptor's offset, not as a new open file
+// with an offset of its own. Any other path is used as it is.
 #pragma once
 
 #include <sys/stat.h>
