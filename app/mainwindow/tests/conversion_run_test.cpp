@@ -2339,7 +2339,7 @@ TEST_F(ConversionRunTest, ARunUsesTheSizeTypedIntoTheBoxes) {
     EraseAndType(form->Txt_OutputVideoWidth, "");
     convert();
     EXPECT_EQ(form->Txt_OutputVideoWidth->text(), "200");
-    EXPECT_EQ(Probe(mainwindow::LastOutputFile).width, 200);
+    EXPECT_EQ(Probe(form->runState().lastOutputFile()).width, 200);
 }
 
 }  // namespace
