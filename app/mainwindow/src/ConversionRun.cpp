@@ -92,6 +92,15 @@ void LetEventsThrough(QElapsedTimer& sinceEvents, bool lastFrame) {
     }
 }
 
+// The message of a frame that was not written, unless one has been shown since
+// `messagesBefore`.
+void TellFrameNotSaved(int messagesBefore) {
+    if (shell::MessagesShown() == messagesBefore) {
+        shell::ShowMessage(QStringLiteral("Can't save this file!"), shell::kStyleExclamation,
+                           QStringLiteral("Save"));
+    }
+}
+
 void SetBarText(QProgressBar* bar, const QString& text) {
     bar->setFormat(text);
 }
@@ -238,7 +247,7 @@ void frmMain::Cmd_Convert_Click() {
             const int messagesBefore = shell::MessagesShown();
             bool saved = false;
             if (imageCode >= 0) {
-                saved = pipeline::SaveGifFrame(
+                saved = pipeline::QueueGifFrame(
                     gifContent, Txt_OutputPath->text() + QString::number(i) + u'.' + typeText, i,
                     g.Effects, imageCode);
             } else {
@@ -250,17 +259,17 @@ void frmMain::Cmd_Convert_Click() {
                 // Without a run folder the frame has nowhere to go.
                 const QString framePath = runFolder_.frameFilePath(n);
                 saved =
-                    !framePath.isEmpty() && pipeline::SaveGifFrame(gifContent, framePath, i,
-                                                                   g.Effects, pipeline::kImageBmp);
+                    !framePath.isEmpty() && pipeline::QueueGifFrame(gifContent, framePath, i,
+                                                                    g.Effects, pipeline::kImageBmp);
                 videoRun = true;
             }
-            ShowRunProgress(n, videoRun);
+            // An image sequence's last frame shows once every frame is on disk, below.
+            if (videoRun || i != last) {
+                ShowRunProgress(n, true);
+            }
             if (!saved) {
                 // A frame that cannot be written ends the run: one message, no completion.
-                if (shell::MessagesShown() == messagesBefore) {
-                    shell::ShowMessage(QStringLiteral("Can't save this file!"),
-                                       shell::kStyleExclamation, QStringLiteral("Save"));
-                }
+                TellFrameNotSaved(messagesBefore);
                 AbortRequested = true;
                 frameFailed = true;
             }
@@ -268,6 +277,18 @@ void frmMain::Cmd_Convert_Click() {
             if (AbortRequested) {
                 break;
             }
+        }
+        // The frames still being written in the background are on disk before the run goes
+        // on; a failure among them ends the run as one in the loop does.
+        const int messagesBefore = shell::MessagesShown();
+        if (!pipeline::FinishQueuedFrames()) {
+            if (!frameFailed) {
+                TellFrameNotSaved(messagesBefore);
+            }
+            AbortRequested = true;
+            frameFailed = true;
+        } else if (!videoRun && n > 0) {
+            ShowRunProgress(n, false);
         }
         if (!AbortRequested && videoRun) {
             RunEncoder(n);
@@ -277,6 +298,7 @@ void frmMain::Cmd_Convert_Click() {
         const pipeline::QuietFailures toldOnce(frameFailed);
         EndRun(true);
     } catch (const std::exception& error) {
+        pipeline::FinishQueuedFrames();  // nothing is left writing into the run's folder
         ReleaseRun();
         Cmd_Convert->setText(kConvertCaption);
         Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
@@ -302,12 +324,13 @@ bool frmMain::RefusesRunOnVideoOptions() {
     return true;
 }
 
-void frmMain::ShowRunProgress(int32_t done, bool videoRun) {
+void frmMain::ShowRunProgress(int32_t done, bool workLeft) {
     // The text goes first, so that the bar's change shows with its own text.
     const int32_t total = ProgressBar->maximum();
     const double percent = static_cast<double>(done) / total * 100.0;
-    // A video run still has its encoding ahead: its frames end at 99%.
-    SetBarText(ProgressBar, PercentText(percent, done >= total && !videoRun));
+    // While frames are still being written, or a video run's encoding is ahead, the frames
+    // end at 99%.
+    SetBarText(ProgressBar, PercentText(percent, done >= total && !workLeft));
     ProgressBar->setValue(done);
 }
 

@@ -113,6 +113,33 @@ LONG MeasureFrame(IDispatch* utility, DISPID id, SAFEARRAY** frame) {
     return ResultAsInt32(Call(utility, id, {ArrayRef(frame)}));
 }
 
+// Renders the frame and hands it to the codec's writer of imageCode, or with `queue` to its
+// background writer; a code outside 0 to 10 writes nothing.
+bool WriteGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
+                   FrameEffects& effects, int32_t imageCode, bool queue) {
+    try {
+        RenderGifFrame(path, frameNumber, effects);
+        CallVoid(Hosted().codec, codec::DISPID_SetJpegQuality, {Int32(kSaveQuality)});
+        if (imageCode < 0 || imageCode >= static_cast<int32_t>(kWriters.size())) {
+            return false;
+        }
+        const DISPID writer = kWriters[static_cast<size_t>(imageCode)];
+        const Bstr output(outputPath);
+        SAFEARRAY** frame = Gif().FrameImage.slot();
+        VARIANT_BOOL done = VARIANT_FALSE;
+        if (queue) {
+            CallVoid(Hosted().codec, codec::DISPID_QueueSave,
+                     {ArrayRef(frame), Text(output), Int32(writer), BooleanRef(&done)});
+        } else {
+            CallVoid(Hosted().codec, writer, {ArrayRef(frame), Text(output), BooleanRef(&done)});
+        }
+        return done == VARIANT_TRUE;
+    } catch (const std::exception& error) {
+        ShowFailure(error, QStringLiteral("Can't save this file!"), QStringLiteral("Save"));
+        return false;
+    }
+}
+
 LONG CodecFrameIndex(int32_t frameNumber) {
     if (frameNumber == std::numeric_limits<int32_t>::min()) {
         throw RunTimeError(kErrorOverflow, QStringLiteral("Overflow"));
@@ -208,17 +235,19 @@ bool RenderGifFrame(const QString& path, int32_t frameNumber, FrameEffects& effe
 
 bool SaveGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
                   FrameEffects& effects, int32_t imageCode) {
+    return WriteGifFrame(path, outputPath, frameNumber, effects, imageCode, false);
+}
+
+bool QueueGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
+                   FrameEffects& effects, int32_t imageCode) {
+    return WriteGifFrame(path, outputPath, frameNumber, effects, imageCode, true);
+}
+
+bool FinishQueuedFrames() {
     try {
-        RenderGifFrame(path, frameNumber, effects);
-        CallVoid(Hosted().codec, codec::DISPID_SetJpegQuality, {Int32(kSaveQuality)});
-        if (imageCode < 0 || imageCode >= static_cast<int32_t>(kWriters.size())) {
-            return false;
-        }
-        const Bstr output(outputPath);
-        VARIANT_BOOL saved = VARIANT_FALSE;
-        CallVoid(Hosted().codec, kWriters[static_cast<size_t>(imageCode)],
-                 {ArrayRef(Gif().FrameImage.slot()), Text(output), BooleanRef(&saved)});
-        return saved == VARIANT_TRUE;
+        VARIANT_BOOL written = VARIANT_FALSE;
+        CallVoid(Hosted().codec, codec::DISPID_WaitForSaves, {BooleanRef(&written)});
+        return written == VARIANT_TRUE;
     } catch (const std::exception& error) {
         ShowFailure(error, QStringLiteral("Can't save this file!"), QStringLiteral("Save"));
         return false;

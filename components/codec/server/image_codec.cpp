@@ -17,6 +17,15 @@ namespace {
 
 using comserver::toVariantBool;
 
+// The format that the Save member with dispatch identifier writer writes; the members run
+// in the order of the formats.
+std::optional<codec::Format> formatOfWriter(LONG writer) {
+    if (writer < DISPID_SaveBmp || writer > DISPID_SaveJ2k) {
+        return std::nullopt;
+    }
+    return static_cast<codec::Format>(writer - DISPID_SaveBmp);
+}
+
 // Runs a member's body so that no exception crosses the object boundary.
 template <class Body>
 HRESULT guarded(Body&& body) noexcept {
@@ -79,6 +88,8 @@ class ImageCodec final : public comserver::DispatchObject<ImageCodec, IImageCode
         codec_.setTiffCompression(compression);
         return S_OK;
     }
+    HRESULT QueueSave(SAFEARRAY** image, BSTR path, LONG writer, VARIANT_BOOL* success) override;
+    HRESULT WaitForSaves(VARIANT_BOOL* success) override;
 
   private:
     // Puts a loaded image (or nothing) into the caller's slot and sets the flag.
@@ -148,6 +159,29 @@ HRESULT ImageCodec::save(codec::Format format, SAFEARRAY** image, BSTR path,
         *success = toVariantBool(file && pixels && codec_.save(format, *pixels, *file));
         return S_OK;
     });
+}
+
+HRESULT ImageCodec::QueueSave(SAFEARRAY** image, BSTR path, LONG writer, VARIANT_BOOL* success) {
+    if (success == nullptr) {
+        return E_POINTER;
+    }
+    *success = VARIANT_FALSE;
+    return guarded([&] {
+        const auto format = formatOfWriter(writer);
+        const auto file = pathFromBstr(path);
+        const auto pixels = image != nullptr ? viewOfArray(*image) : std::nullopt;
+        *success = toVariantBool(format && file && pixels &&
+                                 codec_.queueSave(*format, codec::copyOf(*pixels), *file));
+        return S_OK;
+    });
+}
+
+HRESULT ImageCodec::WaitForSaves(VARIANT_BOOL* success) {
+    if (success == nullptr) {
+        return E_POINTER;
+    }
+    *success = toVariantBool(codec_.finishSaves());
+    return S_OK;
 }
 
 const comserver::ComponentClass kClasses[] = {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "codec/save_queue.h"
+
 #include "file_io.h"
 #include "formats.h"
 #include "gif_file.h"
@@ -80,6 +82,26 @@ std::optional<Image> loadFile(const std::string& path) {
         return std::nullopt;
     }
     return decode(*bytes);
+}
+
+namespace {
+
+// Images that may wait for the background writer besides the one it writes: enough to
+// ride out one slow write, few enough that waiting images take little memory.
+constexpr size_t kMaxWaitingSaves = 2;
+
+}  // namespace
+
+Codec::Codec() : saves_(std::make_unique<SaveQueue>(kMaxWaitingSaves)) {}
+
+Codec::~Codec() = default;
+
+bool Codec::queueSave(Format format, Image image, std::string path) {
+    return saves_->push(format, std::move(image), std::move(path), settings_);
+}
+
+bool Codec::finishSaves() {
+    return saves_->finish();
 }
 
 void Codec::setJpegQuality(int32_t quality) {

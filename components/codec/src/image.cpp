@@ -20,6 +20,18 @@ const uint8_t* Image::rowFromBottom(int32_t y) const {
     return bgra.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
 }
 
+Image copyOf(const ImageView& view) {
+    Image image;
+    if (!view.valid()) {
+        return image;
+    }
+    image.width = view.width;
+    image.height = view.height;
+    image.bgra.assign(view.bgra,
+                      view.bgra + static_cast<size_t>(int64_t{view.width} * view.height * 4));
+    return image;
+}
+
 Image makeBlackImage(int32_t width, int32_t height) {
     Image image;
     if (!fitsPixelCap(width, height)) {

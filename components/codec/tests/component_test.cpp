@@ -630,10 +630,12 @@ TEST_F(CodecComponent, UnwritableDestinationsGiveFalseAndNoFile) {
 // ---- the object ------------------------------------------------------------------------------
 
 TEST_F(CodecComponent, NamesMapToTheNumberedDispatchIdentifiers) {
-    const char16_t* names[] = {u"LoadFile", u"LoadFrame", u"GetFrameCount",  u"SaveBmp",
-                               u"SaveGif",  u"SaveJpeg",  u"SavePng",        u"SaveTiff",
-                               u"SaveWmf",  u"SaveEmf",   u"SavePcx",        u"SaveTga",
-                               u"SaveRas",  u"SaveJ2k",   u"SetJpegQuality", u"SetTiffCompression"};
+    const char16_t* names[] = {
+        u"LoadFile",  u"LoadFrame",   u"GetFrameCount",  u"SaveBmp",
+        u"SaveGif",   u"SaveJpeg",    u"SavePng",        u"SaveTiff",
+        u"SaveWmf",   u"SaveEmf",     u"SavePcx",        u"SaveTga",
+        u"SaveRas",   u"SaveJ2k",     u"SetJpegQuality", u"SetTiffCompression",
+        u"QueueSave", u"WaitForSaves"};
     DISPID expected = 1;
     for (const char16_t* name : names) {
         LPOLESTR text = const_cast<LPOLESTR>(name);

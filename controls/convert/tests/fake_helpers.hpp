@@ -351,6 +351,10 @@ class FakeCodec final : public Recorder<quarvo::imagecodec::IImageCodec> {
     HRESULT SetTiffCompression(LONG compression) override {
         return record("SetTiffCompression", {static_cast<double>(compression)});
     }
+    HRESULT QueueSave(SAFEARRAY**, BSTR, LONG, VARIANT_BOOL*) override {
+        return record("QueueSave", {});
+    }
+    HRESULT WaitForSaves(VARIANT_BOOL*) override { return record("WaitForSaves", {}); }
 
   private:
     HRESULT save(const char* name, SAFEARRAY** image, VARIANT_BOOL* success) {

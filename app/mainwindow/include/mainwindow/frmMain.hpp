@@ -243,7 +243,8 @@ class frmMain : public QWidget, public HostedEventHandler {
     bool RefusesRunOnVideoOptions();
     void BoundNumberBox(QLineEdit* box, shell::UpDown* upDown);
     void NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown);
-    void ShowRunProgress(int32_t done, bool videoRun);
+    // `done` frames of the run's range; the text says 100% only once nothing is left to do.
+    void ShowRunProgress(int32_t done, bool workLeft);
     // Makes the run folder of the video run about to write its first frame.
     void MakeRunFolder();
     // Removes the run's folder with its frame bitmaps and lets go of the run's GIF.

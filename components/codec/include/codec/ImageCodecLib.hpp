@@ -38,6 +38,8 @@ enum ImageCodecDispid : DISPID {
     DISPID_SaveJ2k = 14,
     DISPID_SetJpegQuality = 15,
     DISPID_SetTiffCompression = 16,
+    DISPID_QueueSave = 17,
+    DISPID_WaitForSaves = 18,
 };
 
 // Readers put a new array in place of the caller's (destroying what the slot held first);
@@ -65,6 +67,16 @@ struct IImageCodec : IDispatch {
     virtual HRESULT SetJpegQuality(LONG quality) = 0;
     // 0 writes uncompressed TIFF, any other value LZW-compressed TIFF.
     virtual HRESULT SetTiffCompression(LONG compression) = 0;
+    // Saves a copy of the image in the background, in the format of the Save member whose
+    // dispatch identifier is writer, with the settings in force now; the caller may change
+    // or free its array at once. Files are written one at a time, in the order queued, each
+    // as its Save member writes it. Success is VARIANT_FALSE, with nothing queued, for a bad
+    // argument, or when a save queued before has failed since the last WaitForSaves: once a
+    // save fails, the ones queued after it are not written. Waits while two saves wait.
+    virtual HRESULT QueueSave(SAFEARRAY** image, BSTR path, LONG writer, VARIANT_BOOL* success) = 0;
+    // Waits until every queued save is written or dropped. Success is VARIANT_TRUE when
+    // every save queued since the last call was written.
+    virtual HRESULT WaitForSaves(VARIANT_BOOL* success) = 0;
 };
 
 namespace detail {
@@ -92,6 +104,13 @@ inline constexpr com::ParamInfo kSaveParams[] = {
     com::in("Path", VT_BSTR),
     com::retval("Success", VT_BOOL),
 };
+inline constexpr com::ParamInfo kQueueSaveParams[] = {
+    com::inRef("Image", kImage),
+    com::in("Path", VT_BSTR),
+    com::in("Writer", VT_I4),
+    com::retval("Success", VT_BOOL),
+};
+inline constexpr com::ParamInfo kWaitForSavesParams[] = {com::retval("Success", VT_BOOL)};
 inline constexpr com::ParamInfo kQualityParams[] = {com::in("Quality", VT_I4)};
 inline constexpr com::ParamInfo kCompressionParams[] = {com::in("Compression", VT_I4)};
 
@@ -132,6 +151,12 @@ inline constexpr com::MemberInfo kImageCodecMembers[] = {
     COM_METHOD(DISPID_SetTiffCompression, IImageCodec, SetTiffCompression,
                "Set compression of TIFF files (0 none, otherwise LZW).",
                detail::kCompressionParams),
+    COM_METHOD(DISPID_QueueSave, IImageCodec, QueueSave,
+               "Save image in the background, in order, with the writer of that dispatch "
+               "identifier.",
+               detail::kQueueSaveParams),
+    COM_METHOD(DISPID_WaitForSaves, IImageCodec, WaitForSaves,
+               "Wait for the queued saves (False when one failed).", detail::kWaitForSavesParams),
 };
 
 inline constexpr com::InterfaceInfo kImageCodecInterface{"IImageCodec", IID_IImageCodec,

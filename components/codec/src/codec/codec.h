@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,9 +45,17 @@ std::optional<Image> decode(const std::vector<uint8_t>& bytes);
 // decode() of the file at path; empty when it is not a readable regular file.
 std::optional<Image> loadFile(const std::string& path);
 
-// The state of one codec object: writer settings and the GIF frame cache.
+class SaveQueue;
+
+// The state of one codec object: writer settings, the GIF frame cache and the writer that
+// saves images in the background.
 class Codec {
   public:
+    Codec();
+    ~Codec();
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+
     std::optional<Image> loadFile(const std::string& path) { return codec::loadFile(path); }
     // Zero-based frame index of an animated GIF, composited.
     std::optional<Image> loadFrame(const std::string& path, int32_t index) {
@@ -66,10 +75,16 @@ class Codec {
     void setJpegQuality(int32_t quality);
     void setTiffCompression(int32_t compression) { settings_.tiffCompression = compression; }
     const WriterSettings& settings() const { return settings_; }
+    // Hands the image to the background writer with the settings in force now; see
+    // SaveQueue::push.
+    bool queueSave(Format format, Image image, std::string path);
+    // Waits for the images handed to the background writer; see SaveQueue::finish.
+    bool finishSaves();
 
   private:
     WriterSettings settings_;
     GifFrameCache frames_;
+    std::unique_ptr<SaveQueue> saves_;
 };
 
 }  // namespace codec

@@ -62,6 +62,9 @@ inline constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
 // True when a width x height image fits the cap (both sides positive).
 bool fitsPixelCap(int64_t width, int64_t height);
 
+// An image holding a copy of the view's pixels; empty when the view is not valid.
+Image copyOf(const ImageView& view);
+
 // A new opaque black image of the given size; empty when the size is refused.
 Image makeBlackImage(int32_t width, int32_t height);
 
