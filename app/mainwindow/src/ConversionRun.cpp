@@ -262,6 +262,13 @@ void frmMain::Cmd_Convert_Click() {
                     !framePath.isEmpty() && pipeline::QueueGifFrame(gifContent, framePath, i,
                                                                     g.Effects, pipeline::kImageBmp);
                 videoRun = true;
+                // The encoding starts once the first frame is on disk and follows the others.
+                if (saved && n == 1) {
+                    saved = pipeline::FinishQueuedFrames();
+                    if (saved && !StartEncoder(rangeLength)) {
+                        AbortRequested = true;
+                    }
+                }
             }
             // An image sequence's last frame shows once every frame is on disk, below.
             if (videoRun || i != last) {
@@ -290,8 +297,8 @@ void frmMain::Cmd_Convert_Click() {
         } else if (!videoRun && n > 0) {
             ShowRunProgress(n, false);
         }
-        if (!AbortRequested && videoRun) {
-            RunEncoder(n);
+        if (videoRun) {
+            FinishEncoder(n);
         }
         // The failed frame has been told: the preview's return to frame 1 of the same file
         // must not tell it again.
@@ -342,21 +349,28 @@ void frmMain::ReleaseRun() {
     runFolder_.remove();
 }
 
-LONG frmMain::OpenRunFrames(int32_t frames) {
+bool frmMain::RunFramesComplete(int32_t frames) {
     // The run's folder is its own, but a person may still have removed a frame from it.
-    if (const int64_t missing = runFolder_.firstMissingFrame(frames); missing != 0) {
+    const int64_t missing = runFolder_.firstMissingFrame(frames);
+    if (missing != 0) {
         shell::ShowMessage(QStringLiteral("Frame %1 of this conversion is missing from the "
                                           "temporary folder, so the video cannot be made.\r\n\r\n"
                                           "Please convert again.")
                                .arg(missing),
                            shell::kStyleExclamation, QStringLiteral("Attention!"));
-        return -1;
     }
-    // The encoder reads exactly this run's bitmaps, and only through the held folder.
+    return missing == 0;
+}
+
+LONG frmMain::OpenRunFrames(int32_t frames) {
+    // The encoder reads exactly this run's bitmaps, and only through the held folder; it
+    // waits for each one until the frames are done.
     const QString rate = pipeline::FrameRateInputOptions(Combo_OutputFile[2]->currentText()) +
                          QStringLiteral(" -frames ") + QString::number(frames);
     const dispatch::Bstr patternText(runFolder_.frameInputPattern());
     const dispatch::Bstr rateArgument(rate);
+    dispatch::PutProperty(pipeline::Hosted().encoder, ff::DISPID_FollowInput,
+                          dispatch::Boolean(true));
     VARIANT opened = dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_OpenInput,
                                     {dispatch::Text(patternText), dispatch::Text(rateArgument)});
     const LONG handle = dispatch::ResultAsInt32(opened);
@@ -368,70 +382,75 @@ LONG frmMain::OpenRunFrames(int32_t frames) {
     return handle;
 }
 
-// The encoder steps for the `frames` bitmaps of the run; a failure before the encoder is
-// reset goes to the run's own handler.
-void frmMain::RunEncoder(int32_t frames) {
+bool frmMain::StartEncoder(int32_t frames) {
     if (!EncoderReady() && !LoadEncoderLibraries()) {
         shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
-        AbortRequested = true;
-    } else {
-        try {
-            QCoreApplication::processEvents();
-            StopEncoder();
-            pipeline::FinishEncoding();
-            AbortRequested = false;
-            ProgressBar->setMaximum(100);
-            ProgressBar->setMinimum(0);
-            SetBarText(ProgressBar, QStringLiteral("0%"));  // the frames left it at 99%
-            ProgressBar->setValue(0);
-
-            const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
-            const QString options = pipeline::BuildVideoArguments(controls);
-            const pipeline::GifGlobals& g = pipeline::Gif();
-            const QString output = pipeline::MakeUniqueFileName(pipeline::BuildOutputPath(
-                Txt_OutputPath->text() + shell::GetBaseName(g.CurrentGifPath) +
-                    QStringLiteral(".gif"),
-                pipeline::OutputFormatWord()));
-            LastOutputFile = output;
-            LONG handle = OpenRunFrames(frames);
-            if (handle < 0) {
-                AbortRequested = true;
-            } else {
-                const dispatch::Bstr outputText(output);
-                const dispatch::Bstr optionsText(options);
-                VARIANT result =
-                    dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_OpenOutput,
-                                   {dispatch::Int32Ref(&handle), dispatch::Text(outputText),
-                                    dispatch::Text(optionsText)});
-                if (dispatch::ResultAsInt32(result) < 0) {
-                    dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_CloseInput,
-                                       {dispatch::Int32Ref(&handle)});
-                    shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
-                    AbortRequested = true;
-                } else {
-                    // Noted before the encoding writes it: a later start removes it should
-                    // the program be ended before this run can.
-                    runFolder_.recordUnfinishedVideo(EncoderText(ff::DISPID_UnfinishedOutput));
-                }
-            }
-        } catch (const std::exception&) {
-            // The decision below still runs.
+        return false;
+    }
+    try {
+        StopEncoder();
+        pipeline::FinishEncoding();
+        const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
+        const QString options = pipeline::BuildVideoArguments(controls);
+        const pipeline::GifGlobals& g = pipeline::Gif();
+        const QString output = pipeline::MakeUniqueFileName(pipeline::BuildOutputPath(
+            Txt_OutputPath->text() + shell::GetBaseName(g.CurrentGifPath) + QStringLiteral(".gif"),
+            pipeline::OutputFormatWord()));
+        LastOutputFile = output;
+        LONG handle = OpenRunFrames(frames);
+        if (handle < 0) {
+            return false;
         }
+        const dispatch::Bstr outputText(output);
+        const dispatch::Bstr optionsText(options);
+        VARIANT result = dispatch::Call(
+            pipeline::Hosted().encoder, ff::DISPID_OpenOutput,
+            {dispatch::Int32Ref(&handle), dispatch::Text(outputText), dispatch::Text(optionsText)});
+        if (dispatch::ResultAsInt32(result) < 0) {
+            dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_CloseInput,
+                               {dispatch::Int32Ref(&handle)});
+            shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
+            return false;
+        }
+        // Noted before the encoding writes it: a later start removes it should the program
+        // be ended before this run can.
+        runFolder_.recordUnfinishedVideo(EncoderText(ff::DISPID_UnfinishedOutput));
+        dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_StartEncode);
+    } catch (const std::exception&) {
+        // The encoding, once the frames are done, reports what is not prepared.
+    }
+    return true;
+}
+
+void frmMain::FinishEncoder(int32_t frames) {
+    try {
+        // Every frame is written, or none will be any more.
+        dispatch::PutProperty(pipeline::Hosted().encoder, ff::DISPID_FollowInput,
+                              dispatch::Boolean(false));
+    } catch (const std::exception&) {
+        // The encoding reports its end through its status event.
+    }
+    if (!AbortRequested && !RunFramesComplete(frames)) {
+        AbortRequested = true;
     }
     if (AbortRequested) {
-        pipeline::FinishEncoding();
+        pipeline::FinishEncoding();  // stops and drops an encoding under way
         LastOutputFile.clear();
-    } else {
-        try {
-            dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_Encode, {dispatch::Int32(0)});
-        } catch (const std::exception&) {
-            // The encoder has reported its end through its status event.
-        }
-        // The file the encoding wrote, which is another name than the one asked for when a
-        // file took that name meanwhile; none when the encoding stopped or failed (a Stop
-        // that came once the video was complete leaves it written).
-        LastOutputFile = WrittenVideo();
+        return;
     }
+    ProgressBar->setMaximum(100);
+    ProgressBar->setMinimum(0);
+    SetBarText(ProgressBar, QStringLiteral("0%"));  // the frames left it at 99%
+    ProgressBar->setValue(0);
+    try {
+        dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_Encode, {dispatch::Int32(0)});
+    } catch (const std::exception&) {
+        // The encoder has reported its end through its status event.
+    }
+    // The file the encoding wrote, which is another name than the one asked for when a
+    // file took that name meanwhile; none when the encoding stopped or failed (a Stop
+    // that came once the video was complete leaves it written).
+    LastOutputFile = WrittenVideo();
 }
 
 void frmMain::EndRun(bool offerCompletion) {

@@ -186,7 +186,7 @@ class ConversionRunTest : public WindowAtWorkTest {
             encoderCalls = std::make_unique<testing_support::RecordingDispatch>(encoder);
             pipeline::Hosted().encoder = encoderCalls.get();
         }
-        encoderCalls->before[activeffmpeg::DISPID_Encode] = std::move(act);
+        encoderCalls->before[activeffmpeg::DISPID_StartEncode] = std::move(act);
     }
     void TearDown() override {
         if (encoderCalls) {

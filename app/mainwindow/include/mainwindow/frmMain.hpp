@@ -249,10 +249,17 @@ class frmMain : public QWidget, public HostedEventHandler {
     void MakeRunFolder();
     // Removes the run's folder with its frame bitmaps and lets go of the run's GIF.
     void ReleaseRun();
-    void RunEncoder(int32_t frames);
-    // Opens the run's `frames` bitmaps as the encoder's input: the handle, or -1 after
-    // telling the user why not.
+    // Starts the encoding of the run's `frames` bitmaps once the first is written; it follows
+    // the others as they are written. False after telling the user why not.
+    bool StartEncoder(int32_t frames);
+    // Once the frames are done: lets the encoding finish and waits for it, or, when the run
+    // is ending early, drops it.
+    void FinishEncoder(int32_t frames);
+    // Opens the run's `frames` bitmaps, still being written, as the encoder's input: the
+    // handle, or -1 after telling the user why not.
     LONG OpenRunFrames(int32_t frames);
+    // True when none of the run's `frames` bitmaps is missing; else tells the user.
+    bool RunFramesComplete(int32_t frames);
     void EndRun(bool offerCompletion);
     void StopRun();
 
