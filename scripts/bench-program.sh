@@ -78,7 +78,7 @@ window() {
 # The test GIF of a size: make_gif WxH FRAMES FILE
 make_gif() {
     local filter=testsrc2=size=$1:rate=25
-    if [ "$1" = 2000x2000 ]; then filter+=",noise=alls=24:allf=t"; fi
+    if [ "$1" = 2000x2000 ]; then filter+=",noise=alls=6:allf=t"; fi
     ffmpeg -v error -f lavfi -i "$filter" -frames:v "$2" -y "$3"
 }
 

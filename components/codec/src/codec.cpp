@@ -88,7 +88,7 @@ namespace {
 
 // Images that may wait for the background writer besides the one it writes: enough to
 // ride out one slow write, few enough that waiting images take little memory.
-constexpr size_t kMaxWaitingSaves = 2;
+constexpr size_t kMaxWaitingSaves = 1;
 
 }  // namespace
 

@@ -72,7 +72,8 @@ struct IImageCodec : IDispatch {
     // or free its array at once. Files are written one at a time, in the order queued, each
     // as its Save member writes it. Success is VARIANT_FALSE, with nothing queued, for a bad
     // argument, or when a save queued before has failed since the last WaitForSaves: once a
-    // save fails, the ones queued after it are not written. Waits while two saves wait.
+    // save fails, the ones queued after it are not written. Waits while another save waits
+    // for the writer.
     virtual HRESULT QueueSave(SAFEARRAY** image, BSTR path, LONG writer, VARIANT_BOOL* success) = 0;
     // Waits until every queued save is written or dropped. Success is VARIANT_TRUE when
     // every save queued since the last call was written.
