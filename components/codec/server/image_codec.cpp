@@ -1,6 +1,7 @@
 // The ImageCodec object: IImageCodec (and IDispatch over its table) on one codec::Codec,
 // which keeps the writer settings and the GIF frame cache for the object's life. Every
 // member checks its arguments, so a bad path or array gives success False, never a crash.
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -170,8 +171,16 @@ HRESULT ImageCodec::QueueSave(SAFEARRAY** image, BSTR path, LONG writer, VARIANT
         const auto format = formatOfWriter(writer);
         const auto file = pathFromBstr(path);
         const auto pixels = image != nullptr ? viewOfArray(*image) : std::nullopt;
-        *success = toVariantBool(format && file && pixels &&
-                                 codec_.queueSave(*format, codec::copyOf(*pixels), *file));
+        if (!format || !file || !pixels) {
+            return S_OK;
+        }
+        // The array is the writer's from here on, so that its pixels need no copy.
+        SAFEARRAY* array = *image;
+        *image = nullptr;
+        std::shared_ptr<const void> owner(array, [](const void* taken) {
+            SafeArrayDestroy(static_cast<SAFEARRAY*>(const_cast<void*>(taken)));
+        });
+        *success = toVariantBool(codec_.queueSave(*format, {*pixels, std::move(owner)}, *file));
         return S_OK;
     });
 }

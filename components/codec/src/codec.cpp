@@ -96,7 +96,7 @@ Codec::Codec() : saves_(std::make_unique<SaveQueue>(kMaxWaitingSaves)) {}
 
 Codec::~Codec() = default;
 
-bool Codec::queueSave(Format format, Image image, std::string path) {
+bool Codec::queueSave(Format format, HeldPixels image, std::string path) {
     return saves_->push(format, std::move(image), std::move(path), settings_);
 }
 

@@ -20,16 +20,9 @@ const uint8_t* Image::rowFromBottom(int32_t y) const {
     return bgra.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
 }
 
-Image copyOf(const ImageView& view) {
-    Image image;
-    if (!view.valid()) {
-        return image;
-    }
-    image.width = view.width;
-    image.height = view.height;
-    image.bgra.assign(view.bgra,
-                      view.bgra + static_cast<size_t>(int64_t{view.width} * view.height * 4));
-    return image;
+HeldPixels hold(Image image) {
+    auto held = std::make_shared<const Image>(std::move(image));
+    return {ImageView(*held), held};
 }
 
 Image makeBlackImage(int32_t width, int32_t height) {

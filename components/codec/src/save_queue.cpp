@@ -17,7 +17,8 @@ SaveQueue::~SaveQueue() {
     }
 }
 
-bool SaveQueue::push(Format format, Image image, std::string path, const WriterSettings& settings) {
+bool SaveQueue::push(Format format, HeldPixels image, std::string path,
+                     const WriterSettings& settings) {
     std::unique_lock lock(mutex_);
     if (!writer_.joinable()) {
         try {
@@ -56,7 +57,7 @@ void SaveQueue::work() {
         writing_ = true;
         lock.unlock();
         changed_.notify_all();  // a place is free for the next image
-        const bool written = save(job.format, job.image, job.path, job.settings);
+        const bool written = save(job.format, job.image.view, job.path, job.settings);
         job = Job{};  // the pixels go before the next image is taken
         lock.lock();
         writing_ = false;

@@ -627,6 +627,26 @@ TEST_F(CodecComponent, UnwritableDestinationsGiveFalseAndNoFile) {
     EXPECT_TRUE(fs::is_empty(folder / "sub"));
 }
 
+// A queued save takes the caller's array and writes what a direct save writes; a bad writer
+// identifier queues nothing and leaves the array with the caller.
+TEST_F(CodecComponent, QueuedSavesTakeTheArrayAndWriteWhatSaveWrites) {
+    TempDir dir;
+    const codec::Image image = codec::testing::testPattern(40, 30);
+    ASSERT_TRUE(saveBmp(image, dir.file("direct.bmp")));
+    ArraySlot slot(toArray(image));
+    const Bstr file(dir.file("queued.bmp"));
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(codec_->QueueSave(&slot.array, file.get(), DISPID_GetFrameCount, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    ASSERT_NE(slot.array, nullptr);
+    EXPECT_EQ(codec_->QueueSave(&slot.array, file.get(), DISPID_SaveBmp, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(slot.array, nullptr);
+    EXPECT_EQ(codec_->WaitForSaves(&ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(fileBytes(dir.file("queued.bmp")), fileBytes(dir.file("direct.bmp")));
+}
+
 // ---- the object ------------------------------------------------------------------------------
 
 TEST_F(CodecComponent, NamesMapToTheNumberedDispatchIdentifiers) {

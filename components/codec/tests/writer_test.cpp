@@ -367,9 +367,9 @@ TEST(CodecWriters, QueuedSavesAreWrittenInOrderAndStopAtAFailure) {
     Codec codec;
     codec.setJpegQuality(10);
     ASSERT_TRUE(codec.save(Format::Jpeg, image, dir.file("direct.jpg")));
-    ASSERT_TRUE(codec.queueSave(Format::Jpeg, image, dir.file("queued.jpg")));
+    ASSERT_TRUE(codec.queueSave(Format::Jpeg, hold(image), dir.file("queued.jpg")));
     codec.setJpegQuality(90);  // after the queueing: not the queued file's quality
-    ASSERT_TRUE(codec.queueSave(Format::Png, image, dir.file("1.png")));
+    ASSERT_TRUE(codec.queueSave(Format::Png, hold(image), dir.file("1.png")));
     EXPECT_TRUE(codec.finishSaves());
     EXPECT_EQ(slurp(dir.file("queued.jpg")), slurp(dir.file("direct.jpg")));
     const auto png = decodedByImageMagick(dir.file("1.png"));
@@ -379,7 +379,7 @@ TEST(CodecWriters, QueuedSavesAreWrittenInOrderAndStopAtAFailure) {
     // Frame 3 cannot be written (no such folder): 2 is written, 4 to 6 never are, whether
     // they were queued before the failure or refused after it.
     for (const char* name : {"2.png", "missing/3.png", "4.png", "5.png", "6.png"}) {
-        codec.queueSave(Format::Png, image, dir.file(name));
+        codec.queueSave(Format::Png, hold(image), dir.file(name));
     }
     EXPECT_FALSE(codec.finishSaves());
     EXPECT_EQ(slurp(dir.file("2.png")), slurp(dir.file("1.png")));
@@ -387,7 +387,7 @@ TEST(CodecWriters, QueuedSavesAreWrittenInOrderAndStopAtAFailure) {
         EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
     }
     // The failure belongs to the saves before the wait: the next ones start afresh.
-    ASSERT_TRUE(codec.queueSave(Format::Png, image, dir.file("4.png")));
+    ASSERT_TRUE(codec.queueSave(Format::Png, hold(image), dir.file("4.png")));
     EXPECT_TRUE(codec.finishSaves());
     EXPECT_EQ(slurp(dir.file("4.png")), slurp(dir.file("1.png")));
 }

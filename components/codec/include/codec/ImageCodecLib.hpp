@@ -67,13 +67,13 @@ struct IImageCodec : IDispatch {
     virtual HRESULT SetJpegQuality(LONG quality) = 0;
     // 0 writes uncompressed TIFF, any other value LZW-compressed TIFF.
     virtual HRESULT SetTiffCompression(LONG compression) = 0;
-    // Saves a copy of the image in the background, in the format of the Save member whose
-    // dispatch identifier is writer, with the settings in force now; the caller may change
-    // or free its array at once. Files are written one at a time, in the order queued, each
-    // as its Save member writes it. Success is VARIANT_FALSE, with nothing queued, for a bad
-    // argument, or when a save queued before has failed since the last WaitForSaves: once a
-    // save fails, the ones queued after it are not written. Waits while another save waits
-    // for the writer.
+    // Saves the image in the background, in the format of the Save member whose dispatch
+    // identifier is writer, with the settings in force now. Unless an argument is bad, the
+    // call takes the caller's array, leaving the slot empty. Files are written one at a time,
+    // in the order queued, each as its Save member writes it. Success is VARIANT_FALSE, with
+    // nothing queued, for a bad argument, or when a save queued before has failed since the last
+    // WaitForSaves: once a save fails, the ones queued after it are not written. Waits while
+    // another save waits for the writer.
     virtual HRESULT QueueSave(SAFEARRAY** image, BSTR path, LONG writer, VARIANT_BOOL* success) = 0;
     // Waits until every queued save is written or dropped. Success is VARIANT_TRUE when
     // every save queued since the last call was written.

@@ -77,7 +77,7 @@ class Codec {
     const WriterSettings& settings() const { return settings_; }
     // Hands the image to the background writer with the settings in force now; see
     // SaveQueue::push.
-    bool queueSave(Format format, Image image, std::string path);
+    bool queueSave(Format format, HeldPixels image, std::string path);
     // Waits for the images handed to the background writer; see SaveQueue::finish.
     bool finishSaves();
 

@@ -27,7 +27,7 @@ class SaveQueue {
     // Hands in an image to be written to path; waits while maxWaiting images wait. False,
     // with nothing handed in, when a write handed in before has failed since the last
     // finish(), or when no thread can be started for the writer.
-    bool push(Format format, Image image, std::string path, const WriterSettings& settings);
+    bool push(Format format, HeldPixels image, std::string path, const WriterSettings& settings);
     // Waits until every image handed in is written or dropped. True when every write since
     // the last finish() succeeded; the next push starts afresh.
     bool finish();
@@ -35,7 +35,7 @@ class SaveQueue {
   private:
     struct Job {
         Format format;
-        Image image;
+        HeldPixels image;
         std::string path;
         WriterSettings settings;
     };
