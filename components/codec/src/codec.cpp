@@ -86,13 +86,14 @@ std::optional<Image> loadFile(const std::string& path) {
 
 namespace {
 
-// Images that may wait for the background writer besides the one it writes: enough to
-// ride out one slow write, few enough that waiting images take little memory.
-constexpr size_t kMaxWaitingSaves = 1;
+// Images the background writer encodes at once, and images it may hold in all: two PNG
+// compressions overlap, and a video run's bitmaps take little memory beside the encoding.
+constexpr size_t kSaveEncoders = 2;
+constexpr size_t kMaxHeldSaves = 3;
 
 }  // namespace
 
-Codec::Codec() : saves_(std::make_unique<SaveQueue>(kMaxWaitingSaves)) {}
+Codec::Codec() : saves_(std::make_unique<SaveQueue>(kSaveEncoders, kMaxHeldSaves)) {}
 
 Codec::~Codec() = default;
 

@@ -1,10 +1,14 @@
 #include "codec/save_queue.h"
 
+#include <algorithm>
 #include <system_error>
+
+#include "file_io.h"
 
 namespace codec {
 
-SaveQueue::SaveQueue(size_t maxWaiting) : maxWaiting_(maxWaiting) {}
+SaveQueue::SaveQueue(size_t encoders, size_t maxJobs)
+    : encoders_(std::max<size_t>(1, encoders)), maxJobs_(std::max(maxJobs, encoders_)) {}
 
 SaveQueue::~SaveQueue() {
     {
@@ -12,26 +16,33 @@ SaveQueue::~SaveQueue() {
         stopping_ = true;
     }
     changed_.notify_all();
-    if (writer_.joinable()) {
-        writer_.join();
+    for (std::thread& thread : threads_) {
+        thread.join();
     }
+}
+
+bool SaveQueue::startThreads() {
+    try {
+        while (threads_.size() < encoders_) {
+            threads_.emplace_back(&SaveQueue::work, this);
+        }
+    } catch (const std::system_error&) {
+        // The threads that did start serve the queue.
+    }
+    return !threads_.empty();
 }
 
 bool SaveQueue::push(Format format, HeldPixels image, std::string path,
                      const WriterSettings& settings) {
     std::unique_lock lock(mutex_);
-    if (!writer_.joinable()) {
-        try {
-            writer_ = std::thread(&SaveQueue::work, this);
-        } catch (const std::system_error&) {
-            return false;
-        }
+    if (threads_.empty() && !startThreads()) {
+        return false;
     }
-    changed_.wait(lock, [this] { return failed_ || waiting_.size() < maxWaiting_; });
+    changed_.wait(lock, [this] { return failed_ || waiting_.size() + busy_ < maxJobs_; });
     if (failed_) {
         return false;
     }
-    waiting_.push_back({format, std::move(image), std::move(path), settings});
+    waiting_.push_back({nextTicket_++, format, std::move(image), std::move(path), settings});
     lock.unlock();
     changed_.notify_all();
     return true;
@@ -39,9 +50,10 @@ bool SaveQueue::push(Format format, HeldPixels image, std::string path,
 
 bool SaveQueue::finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+    changed_.wait(lock, [this] { return waiting_.empty() && busy_ == 0; });
     const bool allWritten = !failed_;
     failed_ = false;
+    nextToWrite_ = nextTicket_;  // past the tickets of images dropped after a failure
     return allWritten;
 }
 
@@ -54,19 +66,30 @@ void SaveQueue::work() {
         }
         Job job = std::move(waiting_.front());
         waiting_.pop_front();
-        writing_ = true;
+        ++busy_;
         lock.unlock();
-        changed_.notify_all();  // a place is free for the next image
-        const bool written = save(job.format, job.image.view, job.path, job.settings);
-        job = Job{};  // the pixels go before the next image is taken
+        const auto bytes = encode(job.format, job.image.view, job.settings);
+        job.image = {};  // the pixels go before the wait for the turn
         lock.lock();
-        writing_ = false;
+        writeInTurn(job, bytes, lock);
+        --busy_;
+        changed_.notify_all();
+    }
+}
+
+void SaveQueue::writeInTurn(const Job& job, const std::optional<std::vector<uint8_t>>& bytes,
+                            std::unique_lock<std::mutex>& lock) {
+    changed_.wait(lock, [&] { return nextToWrite_ == job.ticket; });
+    if (!failed_) {
+        lock.unlock();
+        const bool written = bytes.has_value() && writeFileAtomically(job.path, *bytes);
+        lock.lock();
         if (!written) {
             failed_ = true;
             waiting_.clear();  // handed in after the failure: never written
         }
-        changed_.notify_all();
     }
+    ++nextToWrite_;
 }
 
 }  // namespace codec
