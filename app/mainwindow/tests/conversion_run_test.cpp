@@ -779,12 +779,13 @@ class UnfinishedVideoRunTest : public ConversionRunTest {
         file.close();
         theirs = OutputState();
     }
-    // Runs `ending` once, from the encoder's first progress, during the encoding.
+    // Runs `ending` once during the encoding: it starts with the first frame and follows the
+    // frames, so from the second frame on the video is being written and is far from complete.
     void convertEndingWith(const std::function<void()>& ending) {
         bool ended = false;
         const QMetaObject::Connection watch = QObject::connect(
             form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
-                if (!ended && value > 0 && form->ProgressBar->maximum() == 100 &&
+                if (!ended && value >= 2 && form->ProgressBar->maximum() == kFrames &&
                     form->IsConverting()) {
                     ended = true;
                     ending();
