@@ -91,6 +91,15 @@ void LetEventsThrough(QElapsedTimer& sinceEvents, bool lastFrame) {
     }
 }
 
+// The message of a frame that was not written, unless one has been shown since
+// `messagesBefore`.
+void TellFrameNotSaved(int messagesBefore) {
+    if (shell::MessagesShown() == messagesBefore) {
+        shell::ShowMessage(QStringLiteral("Can't save this file!"), shell::kStyleExclamation,
+                           QStringLiteral("Save"));
+    }
+}
+
 void SetBarText(QProgressBar* bar, const QString& text) {
     bar->setFormat(text);
 }
@@ -256,7 +265,7 @@ void frmMain::Cmd_Convert_Click() {
             const int messagesBefore = shell::MessagesShown();
             bool saved = false;
             if (imageCode >= 0) {
-                saved = pipeline::SaveGifFrame(
+                saved = pipeline::QueueGifFrame(
                     gifContent, pipeline::SequenceFilePath(Txt_OutputPath->text(), i, typeText), i,
                     g.Effects, imageCode);
             } else {
@@ -268,17 +277,24 @@ void frmMain::Cmd_Convert_Click() {
                 // Without a run folder the frame has nowhere to go.
                 const QString framePath = runFolder_.frameFilePath(n);
                 saved =
-                    !framePath.isEmpty() && pipeline::SaveGifFrame(gifContent, framePath, i,
-                                                                   g.Effects, pipeline::kImageBmp);
+                    !framePath.isEmpty() && pipeline::QueueGifFrame(gifContent, framePath, i,
+                                                                    g.Effects, pipeline::kImageBmp);
                 videoRun = true;
+                // The encoding starts once the first frame is on disk and follows the others.
+                if (saved && n == 1) {
+                    saved = pipeline::FinishQueuedFrames();
+                    if (saved && !StartEncoder(rangeLength)) {
+                        runState_.requestStop();
+                    }
+                }
             }
-            ShowRunProgress(n, videoRun);
+            // An image sequence's last frame shows once every frame is on disk, below.
+            if (videoRun || i != last) {
+                ShowRunProgress(n, true);
+            }
             if (!saved) {
                 // A frame that cannot be written ends the run: one message, no completion.
-                if (shell::MessagesShown() == messagesBefore) {
-                    shell::ShowMessage(QStringLiteral("Can't save this file!"),
-                                       shell::kStyleExclamation, QStringLiteral("Save"));
-                }
+                TellFrameNotSaved(messagesBefore);
                 runState_.requestStop();
                 frameFailed = true;
             }
@@ -287,14 +303,31 @@ void frmMain::Cmd_Convert_Click() {
                 break;
             }
         }
-        if (!runState_.stopRequested() && videoRun) {
-            RunEncoder(n);
+        // The frames still being written in the background are on disk before the run goes
+        // on; a failure among them ends the run as one in the loop does.
+        const int messagesBefore = shell::MessagesShown();
+        if (!pipeline::FinishQueuedFrames()) {
+            if (!frameFailed) {
+                TellFrameNotSaved(messagesBefore);
+            }
+            runState_.requestStop();
+            frameFailed = true;
+        } else if (!videoRun && n > 0 && !frameFailed) {
+            ShowRunProgress(n, false);
+        }
+        if (videoRun) {
+            FinishEncoder(n);
         }
         // The failed frame has been told: the preview's return to frame 1 of the same file
         // must not tell it again.
         const pipeline::QuietFailures toldOnce(frameFailed);
         EndRun(true);
     } catch (const std::exception& error) {
+        {
+            // Nothing is left writing into the run's folder; the run's error is its one message.
+            const pipeline::QuietFailures toldOnce(true);
+            pipeline::FinishQueuedFrames();
+        }
         ReleaseRun();
         EnterRunPhase(RunState::Phase::kEnding);
         const auto* runTime = dynamic_cast<const pipeline::RunTimeError*>(&error);
@@ -337,12 +370,13 @@ bool frmMain::RefusesSequenceOverGif() {
     return true;
 }
 
-void frmMain::ShowRunProgress(int32_t done, bool videoRun) {
+void frmMain::ShowRunProgress(int32_t done, bool workLeft) {
     // The text goes first, so that the bar's change shows with its own text.
     const int32_t total = ProgressBar->maximum();
     const double percent = static_cast<double>(done) / total * 100.0;
-    // A video run still has its encoding ahead: its frames end at 99%.
-    SetBarText(ProgressBar, PercentText(percent, done >= total && !videoRun));
+    // While frames are still being written, or a video run's encoding is ahead, the frames
+    // end at 99%.
+    SetBarText(ProgressBar, PercentText(percent, done >= total && !workLeft));
     ProgressBar->setValue(done);
 }
 
@@ -354,21 +388,28 @@ void frmMain::ReleaseRun() {
     runFolder_.remove();
 }
 
-LONG frmMain::OpenRunFrames(int32_t frames) {
+bool frmMain::RunFramesComplete(int32_t frames) {
     // The run's folder is its own, but a person may still have removed a frame from it.
-    if (const int64_t missing = runFolder_.firstMissingFrame(frames); missing != 0) {
+    const int64_t missing = runFolder_.firstMissingFrame(frames);
+    if (missing != 0) {
         shell::ShowMessage(QStringLiteral("Frame %1 of this conversion is missing from the "
                                           "temporary folder, so the video cannot be made.\r\n\r\n"
                                           "Please convert again.")
                                .arg(missing),
                            shell::kStyleExclamation, QStringLiteral("Attention!"));
-        return -1;
     }
-    // The encoder reads exactly this run's bitmaps, and only through the held folder.
+    return missing == 0;
+}
+
+LONG frmMain::OpenRunFrames(int32_t frames) {
+    // The encoder reads exactly this run's bitmaps, and only through the held folder; it
+    // waits for each one until the frames are done.
     const QString rate = pipeline::FrameRateInputOptions(Combo_OutputFile[2]->currentText()) +
                          QStringLiteral(" -frames ") + QString::number(frames);
     const dispatch::Bstr patternText(runFolder_.frameInputPattern());
     const dispatch::Bstr rateArgument(rate);
+    dispatch::PutProperty(pipeline::Hosted().encoder, ff::DISPID_FollowInput,
+                          dispatch::Boolean(true));
     VARIANT opened = dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_OpenInput,
                                     {dispatch::Text(patternText), dispatch::Text(rateArgument)});
     const LONG handle = dispatch::ResultAsInt32(opened);
@@ -380,66 +421,72 @@ LONG frmMain::OpenRunFrames(int32_t frames) {
     return handle;
 }
 
-// The encoder steps for the `frames` bitmaps of the run; a failure before the encoder is
-// reset goes to the run's own handler.
-void frmMain::RunEncoder(int32_t frames) {
+bool frmMain::StartEncoder(int32_t frames) {
     if (!EncoderReady() && !LoadEncoderLibraries()) {
         shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
-        runState_.requestStop();
-    } else {
-        try {
-            QCoreApplication::processEvents();
-            StopEncoder();
-            pipeline::FinishEncoding();
-            runState_.clearStopRequest();
-            ProgressBar->setMaximum(100);
-            ProgressBar->setMinimum(0);
-            SetBarText(ProgressBar, QStringLiteral("0%"));  // the frames left it at 99%
-            ProgressBar->setValue(0);
-
-            const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
-            const QString options = pipeline::BuildVideoArguments(controls);
-            const QString output = VideoPathOrTell(Txt_OutputPath->text());
-            runState_.setLastOutputFile(output);
-            LONG handle = output.isEmpty() ? -1 : OpenRunFrames(frames);
-            if (handle < 0) {
-                runState_.requestStop();
-            } else {
-                const dispatch::Bstr outputText(output);
-                const dispatch::Bstr optionsText(options);
-                VARIANT result =
-                    dispatch::Call(pipeline::Hosted().encoder, ff::DISPID_OpenOutput,
-                                   {dispatch::Int32Ref(&handle), dispatch::Text(outputText),
-                                    dispatch::Text(optionsText)});
-                if (dispatch::ResultAsInt32(result) < 0) {
-                    dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_CloseInput,
-                                       {dispatch::Int32Ref(&handle)});
-                    shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
-                    runState_.requestStop();
-                } else {
-                    // Noted before the encoding writes it: a later start removes it should
-                    // the program be ended before this run can.
-                    runFolder_.recordUnfinishedVideo(EncoderText(ff::DISPID_UnfinishedOutput));
-                }
-            }
-        } catch (const std::exception&) {
-            // The decision below still runs.
+        return false;
+    }
+    try {
+        StopEncoder();
+        pipeline::FinishEncoding();
+        const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
+        const QString options = pipeline::BuildVideoArguments(controls);
+        const QString output = VideoPathOrTell(Txt_OutputPath->text());
+        runState_.setLastOutputFile(output);
+        LONG handle = output.isEmpty() ? -1 : OpenRunFrames(frames);
+        if (handle < 0) {
+            return false;
         }
+        const dispatch::Bstr outputText(output);
+        const dispatch::Bstr optionsText(options);
+        VARIANT result = dispatch::Call(
+            pipeline::Hosted().encoder, ff::DISPID_OpenOutput,
+            {dispatch::Int32Ref(&handle), dispatch::Text(outputText), dispatch::Text(optionsText)});
+        if (dispatch::ResultAsInt32(result) < 0) {
+            dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_CloseInput,
+                               {dispatch::Int32Ref(&handle)});
+            shell::ShowMessage(LastEncoderError(), shell::kStyleCritical, QString());
+            return false;
+        }
+        // Noted before the encoding writes it: a later start removes it should the program
+        // be ended before this run can.
+        runFolder_.recordUnfinishedVideo(EncoderText(ff::DISPID_UnfinishedOutput));
+        dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_StartEncode);
+    } catch (const std::exception&) {
+        // The encoding, once the frames are done, reports what is not prepared.
+    }
+    return true;
+}
+
+void frmMain::FinishEncoder(int32_t frames) {
+    try {
+        // Every frame is written, or none will be any more.
+        dispatch::PutProperty(pipeline::Hosted().encoder, ff::DISPID_FollowInput,
+                              dispatch::Boolean(false));
+    } catch (const std::exception&) {
+        // The encoding reports its end through its status event.
+    }
+    if (!runState_.stopRequested() && !RunFramesComplete(frames)) {
+        runState_.requestStop();
     }
     if (runState_.stopRequested()) {
-        pipeline::FinishEncoding();
+        pipeline::FinishEncoding();  // stops and drops an encoding under way
         runState_.setLastOutputFile({});
-    } else {
-        try {
-            dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_Encode, {dispatch::Int32(0)});
-        } catch (const std::exception&) {
-            // The encoder has reported its end through its status event.
-        }
-        // The file the encoding wrote, which is another name than the one asked for when a
-        // file took that name meanwhile; none when the encoding stopped or failed (a Stop
-        // that came once the video was complete leaves it written).
-        runState_.setLastOutputFile(WrittenVideo());
+        return;
     }
+    ProgressBar->setMaximum(100);
+    ProgressBar->setMinimum(0);
+    SetBarText(ProgressBar, QStringLiteral("0%"));  // the frames left it at 99%
+    ProgressBar->setValue(0);
+    try {
+        dispatch::CallVoid(pipeline::Hosted().encoder, ff::DISPID_Encode, {dispatch::Int32(0)});
+    } catch (const std::exception&) {
+        // The encoder has reported its end through its status event.
+    }
+    // The file the encoding wrote, which is another name than the one asked for when a
+    // file took that name meanwhile; none when the encoding stopped or failed (a Stop
+    // that came once the video was complete leaves it written).
+    runState_.setLastOutputFile(WrittenVideo());
 }
 
 void frmMain::EndRun(bool offerCompletion) {

@@ -191,7 +191,7 @@ class ConversionRunTest : public WindowAtWorkTest {
             encoderCalls = std::make_unique<testing_support::RecordingDispatch>(encoder);
             pipeline::Hosted().encoder = encoderCalls.get();
         }
-        encoderCalls->before[activeffmpeg::DISPID_Encode] = std::move(act);
+        encoderCalls->before[activeffmpeg::DISPID_StartEncode] = std::move(act);
     }
     void TearDown() override {
         if (encoderCalls) {
@@ -483,7 +483,9 @@ TEST_F(ConversionRunTest, AFrameThatCannotBeWrittenStopsTheRunWithOneMessage) {
     EXPECT_NE(barTexts.last(), "100%");
 }
 
-// The message says which file could not be written and why, under its usual first line.
+// The message says which file could not be written and why, under its usual first line: the
+// frame that failed, not a later one being made when the failure came to light, and the
+// frames after it are never written.
 TEST_F(ConversionRunTest, AFrameThatCannotBeSavedIsToldWithItsFileAndTheReason) {
     prepare("chi.gif", 5, 7, kFormatPng);
     ASSERT_TRUE(QDir().mkpath(outputFolder() + "5.PNG"));
@@ -492,6 +494,8 @@ TEST_F(ConversionRunTest, AFrameThatCannotBeSavedIsToldWithItsFileAndTheReason) 
     EXPECT_EQ(recorder.messages[0].text,
               "Can't save this file!\r\n" + outputFolder() + "5.PNG\r\nIs a directory");
     EXPECT_EQ(recorder.messages[0].title, "Save");
+    EXPECT_TRUE(outputFiles().isEmpty());
+    EXPECT_TRUE(dialogsShown.isEmpty());
 }
 
 // An image sequence replaces files of its own names, except the GIF it converts: that one,
@@ -879,12 +883,13 @@ class UnfinishedVideoRunTest : public ConversionRunTest {
         file.close();
         theirs = OutputState();
     }
-    // Runs `ending` once, from the encoder's first progress, during the encoding.
+    // Runs `ending` once during the encoding: it starts with the first frame and follows the
+    // frames, so from the second frame on the video is being written and is far from complete.
     void convertEndingWith(const std::function<void()>& ending) {
         bool ended = false;
         const QMetaObject::Connection watch = QObject::connect(
             form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
-                if (!ended && value > 0 && form->ProgressBar->maximum() == 100 &&
+                if (!ended && value >= 2 && form->ProgressBar->maximum() == kFrames &&
                     form->IsConverting()) {
                     ended = true;
                     ending();

@@ -113,6 +113,62 @@ LONG MeasureFrame(IDispatch* utility, DISPID id, SAFEARRAY** frame) {
     return ResultAsInt32(Call(utility, id, {ArrayRef(frame)}));
 }
 
+// The codec's last failed save as the user sees it: its file and the system's reason.
+QString SaveFailureText() {
+    return QStringLiteral("Can't save this file!\r\n") +
+           TextProperty(Hosted().codec, codec::DISPID_LastFailedSave) + QStringLiteral("\r\n") +
+           TextProperty(Hosted().codec, codec::DISPID_LastSaveError);
+}
+
+// Waits for the codec's background writer: true when every frame queued since the last wait
+// was written.
+bool WaitForQueuedFrames() {
+    VARIANT_BOOL written = VARIANT_FALSE;
+    CallVoid(Hosted().codec, codec::DISPID_WaitForSaves, {BooleanRef(&written)});
+    return written == VARIANT_TRUE;
+}
+
+// Renders the frame and hands it to the codec's writer of imageCode, or with `queue` to its
+// background writer; a code outside 0 to 10 writes nothing. A file the codec cannot write is
+// told with its path and the codec's reason, unless the frame's render failure was told.
+bool WriteGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
+                   FrameEffects& effects, int32_t imageCode, bool queue) {
+    try {
+        const bool rendered = RenderGifFrame(path, frameNumber, effects);
+        CallVoid(Hosted().codec, codec::DISPID_SetJpegQuality, {Int32(kSaveQuality)});
+        if (imageCode < 0 || imageCode >= static_cast<int32_t>(kWriters.size())) {
+            return false;
+        }
+        const DISPID writer = kWriters[static_cast<size_t>(imageCode)];
+        const Bstr output(outputPath);
+        SAFEARRAY** frame = Gif().FrameImage.slot();
+        VARIANT_BOOL done = VARIANT_FALSE;
+        if (queue) {
+            CallVoid(Hosted().codec, codec::DISPID_QueueSave,
+                     {ArrayRef(frame), Text(output), Int32(writer), BooleanRef(&done)});
+        } else {
+            CallVoid(Hosted().codec, writer, {ArrayRef(frame), Text(output), BooleanRef(&done)});
+        }
+        if (done == VARIANT_TRUE) {
+            return true;
+        }
+        // The failure may be that of a frame queued before this one: the codec names its file.
+        const QString failure = SaveFailureText();
+        if (queue) {
+            // Once the writer has dropped what followed the failure, the next wait reports
+            // nothing more, so that the failure is told once.
+            WaitForQueuedFrames();
+        }
+        if (rendered) {
+            TellFailure(failure, QStringLiteral("Save"));
+        }
+        return false;
+    } catch (const std::exception& error) {
+        ShowFailure(error, QStringLiteral("Can't save this file!"), QStringLiteral("Save"));
+        return false;
+    }
+}
+
 LONG CodecFrameIndex(int32_t frameNumber) {
     if (frameNumber == std::numeric_limits<int32_t>::min()) {
         throw RunTimeError(kErrorOverflow, QStringLiteral("Overflow"));
@@ -208,26 +264,20 @@ bool RenderGifFrame(const QString& path, int32_t frameNumber, FrameEffects& effe
 
 bool SaveGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
                   FrameEffects& effects, int32_t imageCode) {
+    return WriteGifFrame(path, outputPath, frameNumber, effects, imageCode, false);
+}
+
+bool QueueGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
+                   FrameEffects& effects, int32_t imageCode) {
+    return WriteGifFrame(path, outputPath, frameNumber, effects, imageCode, true);
+}
+
+bool FinishQueuedFrames() {
     try {
-        const bool rendered = RenderGifFrame(path, frameNumber, effects);
-        CallVoid(Hosted().codec, codec::DISPID_SetJpegQuality, {Int32(kSaveQuality)});
-        if (imageCode < 0 || imageCode >= static_cast<int32_t>(kWriters.size())) {
-            return false;
-        }
-        const Bstr output(outputPath);
-        VARIANT_BOOL saved = VARIANT_FALSE;
-        CallVoid(Hosted().codec, kWriters[static_cast<size_t>(imageCode)],
-                 {ArrayRef(Gif().FrameImage.slot()), Text(output), BooleanRef(&saved)});
-        if (saved == VARIANT_TRUE) {
+        if (WaitForQueuedFrames()) {
             return true;
         }
-        // A frame that could not be rendered has been told already.
-        if (rendered) {
-            TellFailure(QStringLiteral("Can't save this file!\r\n") + outputPath +
-                            QStringLiteral("\r\n") +
-                            TextProperty(Hosted().codec, codec::DISPID_LastSaveError),
-                        QStringLiteral("Save"));
-        }
+        TellFailure(SaveFailureText(), QStringLiteral("Save"));
         return false;
     } catch (const std::exception& error) {
         ShowFailure(error, QStringLiteral("Can't save this file!"), QStringLiteral("Save"));

@@ -554,4 +554,22 @@ TEST_F(FramePipeline, SaveFailures) {
                                                        {"Can't save this file!", 48, "Save"}}));
 }
 
+// A queued frame that cannot be written is told once, by its own path and the system's reason,
+// whether the next frame's queueing or the wait finds the failure; the frame queued after it
+// is never written.
+TEST_F(FramePipeline, QueuedSaveFailureNamesTheFailedFile) {
+    FrameEffects e;
+    const QString unwritable = folder.file("missing/1.png");
+    const QString next = folder.file("2.png");
+    ASSERT_TRUE(QueueGifFrame(pattern, unwritable, 1, e, kImagePng));
+    const bool nextQueued = QueueGifFrame(pattern, next, 2, e, kImagePng);
+    const bool allWritten = FinishQueuedFrames();
+    EXPECT_FALSE(nextQueued && allWritten);
+    EXPECT_FALSE(QFile::exists(next));
+    EXPECT_EQ(recorded.messages, (std::vector<Message>{{"Can't save this file!\r\n" + unwritable +
+                                                            "\r\nNo such file or directory",
+                                                        48, "Save"}}));
+    EXPECT_TRUE(FinishQueuedFrames()) << "the failure belongs to the frames before the wait";
+}
+
 }  // namespace

@@ -17,8 +17,7 @@ constexpr auto kInOrderBudget = std::chrono::milliseconds(500);
 }  // namespace
 
 void exerciseGifReader(const uint8_t* data, size_t size) {
-    auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
-    auto parsed = parseGif(bytes);
+    auto parsed = parseGif(holdBytes(std::vector<uint8_t>(data, data + size)));
     if (!parsed || parsed->frames.empty()) {
         return;
     }

@@ -1,6 +1,7 @@
 // The ImageCodec object: IImageCodec (and IDispatch over its table) on one codec::Codec,
 // which keeps the writer settings and the GIF frame cache for the object's life. Every
 // member checks its arguments, so a bad path or array gives success False, never a crash.
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -19,6 +20,15 @@ namespace quarvo::imagecodec {
 namespace {
 
 using comserver::toVariantBool;
+
+// The format that the Save member with dispatch identifier writer writes; the members run
+// in the order of the formats.
+std::optional<codec::Format> formatOfWriter(LONG writer) {
+    if (writer < DISPID_SaveBmp || writer > DISPID_SaveJ2k) {
+        return std::nullopt;
+    }
+    return static_cast<codec::Format>(writer - DISPID_SaveBmp);
+}
 
 // Runs a member's body so that no exception crosses the object boundary.
 template <class Body>
@@ -83,6 +93,9 @@ class ImageCodec final : public comserver::DispatchObject<ImageCodec, IImageCode
         return S_OK;
     }
     HRESULT get_LastSaveError(BSTR* reason) override;
+    HRESULT QueueSave(SAFEARRAY** image, BSTR path, LONG writer, VARIANT_BOOL* success) override;
+    HRESULT WaitForSaves(VARIANT_BOOL* success) override;
+    HRESULT get_LastFailedSave(BSTR* path) override;
 
   private:
     // Puts a loaded image (or nothing) into the caller's slot and sets the flag.
@@ -91,12 +104,30 @@ class ImageCodec final : public comserver::DispatchObject<ImageCodec, IImageCode
     HRESULT save(codec::Format format, SAFEARRAY** image, BSTR path, VARIANT_BOOL* success);
     // Writes the picture and notes why it could not be written (or nothing).
     bool writePicture(codec::Format format, SAFEARRAY** image, BSTR path);
+    // Notes the last save's failure, or with nothing a save that wrote its file.
+    void noteSave(std::optional<codec::SaveFailure> failure);
+    // A text of the last save's failure as a new string.
+    HRESULT failureText(std::string codec::SaveFailure::*field, BSTR* text);
 
     codec::Codec codec_;
     // Saves may come from several threads at once.
     mutable std::mutex saveErrorLock_;
-    std::string lastSaveError_;
+    codec::SaveFailure lastFailure_;
 };
+
+// The text of a path argument that a save refused, for telling which file was meant.
+std::string pathText(BSTR path) {
+    return path != nullptr ? com::toUtf8(path) : std::string();
+}
+
+// Why a save's file or picture argument is refused; null when both are good.
+const char* badSaveArgument(const std::optional<std::string>& file,
+                            const std::optional<codec::ImageView>& pixels) {
+    if (!file) {
+        return "the file name is empty or not valid";
+    }
+    return pixels ? nullptr : "the picture is not an image array";
+}
 
 HRESULT ImageCodec::deliver(const std::optional<codec::Image>& loaded, SAFEARRAY** image,
                             VARIANT_BOOL* success) {
@@ -160,32 +191,84 @@ HRESULT ImageCodec::save(codec::Format format, SAFEARRAY** image, BSTR path,
 bool ImageCodec::writePicture(codec::Format format, SAFEARRAY** image, BSTR path) {
     const auto file = pathFromBstr(path);
     const auto pixels = image != nullptr ? viewOfArray(*image) : std::nullopt;
-    std::string reason;
-    bool saved = false;
-    if (!file) {
-        reason = "the file name is empty or not valid";
-    } else if (!pixels) {
-        reason = "the picture is not an image array";
-    } else {
-        saved = codec_.save(format, *pixels, *file, &reason);
-    }
-    const std::lock_guard lock(saveErrorLock_);
-    lastSaveError_ = std::move(reason);
+    const char* badArgument = badSaveArgument(file, pixels);
+    std::string reason = badArgument != nullptr ? badArgument : "";
+    const bool saved = badArgument == nullptr && codec_.save(format, *pixels, *file, &reason);
+    noteSave(saved ? std::nullopt
+                   : std::optional<codec::SaveFailure>({pathText(path), std::move(reason)}));
     return saved;
 }
 
-HRESULT ImageCodec::get_LastSaveError(BSTR* reason) {
-    if (reason == nullptr) {
+void ImageCodec::noteSave(std::optional<codec::SaveFailure> failure) {
+    const std::lock_guard lock(saveErrorLock_);
+    lastFailure_ = failure ? std::move(*failure) : codec::SaveFailure{};
+}
+
+HRESULT ImageCodec::failureText(std::string codec::SaveFailure::*field, BSTR* text) {
+    if (text == nullptr) {
         return E_POINTER;
     }
     return guarded([&] {
-        std::u16string text;
+        std::u16string utf16;
         {
             const std::lock_guard lock(saveErrorLock_);
-            text = com::utf8ToUtf16(lastSaveError_);
+            utf16 = com::utf8ToUtf16(lastFailure_.*field);
         }
-        *reason = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-        return *reason != nullptr ? S_OK : E_OUTOFMEMORY;
+        *text = SysAllocStringLen(utf16.data(), static_cast<UINT>(utf16.size()));
+        return *text != nullptr ? S_OK : E_OUTOFMEMORY;
+    });
+}
+
+HRESULT ImageCodec::get_LastSaveError(BSTR* reason) {
+    return failureText(&codec::SaveFailure::reason, reason);
+}
+
+HRESULT ImageCodec::get_LastFailedSave(BSTR* path) {
+    return failureText(&codec::SaveFailure::path, path);
+}
+
+HRESULT ImageCodec::QueueSave(SAFEARRAY** image, BSTR path, LONG writer, VARIANT_BOOL* success) {
+    if (success == nullptr) {
+        return E_POINTER;
+    }
+    *success = VARIANT_FALSE;
+    return guarded([&] {
+        const auto format = formatOfWriter(writer);
+        const auto file = pathFromBstr(path);
+        const auto pixels = image != nullptr ? viewOfArray(*image) : std::nullopt;
+        const char* badArgument =
+            format ? badSaveArgument(file, pixels) : "the writer is not a save member";
+        if (badArgument != nullptr) {
+            noteSave(codec::SaveFailure{pathText(path), badArgument});
+            return S_OK;
+        }
+        // The array is the writer's from here on, so that its pixels need no copy.
+        SAFEARRAY* array = *image;
+        *image = nullptr;
+        std::shared_ptr<const void> owner(array, [](const void* taken) {
+            SafeArrayDestroy(static_cast<SAFEARRAY*>(const_cast<void*>(taken)));
+        });
+        const bool queued = codec_.queueSave(*format, {*pixels, std::move(owner)}, *file);
+        if (!queued) {
+            // A save queued before failed; without one, the writer could not start.
+            noteSave(codec_.queuedSaveFailure().value_or(
+                codec::SaveFailure{*file, "the background writer cannot start"}));
+        }
+        *success = toVariantBool(queued);
+        return S_OK;
+    });
+}
+
+HRESULT ImageCodec::WaitForSaves(VARIANT_BOOL* success) {
+    if (success == nullptr) {
+        return E_POINTER;
+    }
+    *success = VARIANT_FALSE;
+    return guarded([&] {
+        const std::optional<codec::SaveFailure> failure = codec_.finishSaves();
+        *success = toVariantBool(!failure);
+        noteSave(failure);
+        return S_OK;
     });
 }
 

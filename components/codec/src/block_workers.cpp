@@ -12,7 +12,8 @@ constexpr size_t kSharedThreads = 3;
 }  // namespace
 
 BlockWorkers& BlockWorkers::shared() {
-    static BlockWorkers workers(kSharedThreads);
+    // One set per writing thread, so that images encoded at once each get their own.
+    static thread_local BlockWorkers workers(kSharedThreads);
     return workers;
 }
 

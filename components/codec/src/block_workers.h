@@ -1,5 +1,5 @@
-// A few threads kept for the process that share the blocks of one job with its caller, so
-// that a writer splitting every image into blocks pays no thread start and end per image.
+// A few threads kept for a writing thread that share the blocks of one job with it, so that
+// a writer splitting every image into blocks pays no thread start and end per image.
 #pragma once
 
 #include <condition_variable>
@@ -16,7 +16,7 @@ class BlockWorkers {
   public:
     using Body = std::function<void(size_t block)>;
 
-    // The process's workers, started on first use.
+    // The calling thread's workers, started on its first use.
     static BlockWorkers& shared();
 
     explicit BlockWorkers(size_t threads);

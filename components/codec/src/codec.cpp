@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/save_queue.h"
+
 #include "file_io.h"
 #include "formats.h"
 #include "gif_file.h"
@@ -43,7 +45,11 @@ std::optional<std::vector<uint8_t>> encode(Format format, const ImageView& image
 
 bool save(Format format, const ImageView& image, const std::string& path,
           const WriterSettings& settings, std::string* reason) {
-    const auto bytes = encode(format, image, settings);
+    return writeEncoded(encode(format, image, settings), path, reason);
+}
+
+bool writeEncoded(const std::optional<std::vector<uint8_t>>& bytes, const std::string& path,
+                  std::string* reason) {
     const int error = bytes ? writeFileAtomically(path, *bytes) : 0;
     if (reason != nullptr) {
         *reason = !bytes       ? "the picture cannot be written in this file format"
@@ -87,6 +93,31 @@ std::optional<Image> loadFile(const std::string& path) {
         return std::nullopt;
     }
     return decode(*bytes);
+}
+
+namespace {
+
+// Images the background writer encodes at once, and images it may hold in all: two PNG
+// compressions overlap, and a video run's bitmaps take little memory beside the encoding.
+constexpr size_t kSaveEncoders = 2;
+constexpr size_t kMaxHeldSaves = 3;
+
+}  // namespace
+
+Codec::Codec() : saves_(std::make_unique<SaveQueue>(kSaveEncoders, kMaxHeldSaves)) {}
+
+Codec::~Codec() = default;
+
+bool Codec::queueSave(Format format, HeldPixels image, std::string path) {
+    return saves_->push(format, std::move(image), std::move(path), settings_);
+}
+
+std::optional<SaveFailure> Codec::queuedSaveFailure() {
+    return saves_->failure();
+}
+
+std::optional<SaveFailure> Codec::finishSaves() {
+    return saves_->finish();
 }
 
 void Codec::setJpegQuality(int32_t quality) {

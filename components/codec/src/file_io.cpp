@@ -1,9 +1,11 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -108,6 +110,49 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, int64
     // A file that shrank meanwhile keeps what is there; one that fails to read, nothing.
     bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return bytes;
+}
+
+std::unique_ptr<MappedFile> MappedFile::map(const std::string& path, int64_t maxBytes) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    FileDescriptor file(descriptor_path::Open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size <= 0 || info.st_size > maxBytes) {
+        return nullptr;
+    }
+    // Unsealed, the file could shrink under the mapping (a read past its end would kill the
+    // process) or change between two reads of the same bytes.
+    constexpr int kNeededSeals = F_SEAL_SHRINK | F_SEAL_WRITE;
+    const int seals = ::fcntl(file.get(), F_GET_SEALS);
+    if (seals < 0 || (seals & kNeededSeals) != kNeededSeals) {
+        return nullptr;
+    }
+    const auto size = static_cast<size_t>(info.st_size);
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, file.get(), 0);
+    if (data == MAP_FAILED) {
+        return nullptr;
+    }
+    return std::unique_ptr<MappedFile>(new MappedFile(static_cast<const uint8_t*>(data), size));
+}
+
+MappedFile::~MappedFile() {
+    ::munmap(const_cast<uint8_t*>(data_), size_);
+}
+
+void MappedFile::release(size_t offset, size_t size) const {
+    static const auto pageSize = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    if (offset >= size_) {
+        return;
+    }
+    const size_t end = std::min(size_, offset + std::min(size, size_ - offset));
+    // Whole pages only, so that bytes of the neighbouring data stay mapped.
+    const size_t first = (offset + pageSize - 1) / pageSize * pageSize;
+    const size_t last = end / pageSize * pageSize;
+    if (first < last) {
+        ::madvise(const_cast<uint8_t*>(data_) + first, last - first, MADV_DONTNEED);
+    }
 }
 
 int writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {

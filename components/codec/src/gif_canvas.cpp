@@ -37,7 +37,7 @@ Palette paletteFor(const GifFile& file, const GifFrameInfo& frame) {
         }
         return palette;
     }
-    const uint8_t* rgb = file.bytes->data() + span.offset;
+    const uint8_t* rgb = file.bytes.data() + span.offset;
     for (uint32_t i = 0; i < std::min<uint32_t>(span.count, 256); ++i) {
         palette[i] = packRgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
     }
@@ -123,7 +123,7 @@ void drawFrame(const GifFile& file, size_t index, Canvas& canvas) {
         return;
     }
     const Palette palette = paletteFor(file, frame);
-    GifLzwDecoder decoder(*file.bytes, frame.dataOffset);
+    GifLzwDecoder decoder(file.bytes, frame.dataOffset);
     std::vector<uint8_t> line(static_cast<size_t>(frame.width));
     const int32_t firstRow = rect.y0 - frame.top;
     const int32_t endRow = rect.y1 - frame.top;
@@ -143,6 +143,8 @@ void drawFrame(const GifFile& file, size_t index, Canvas& canvas) {
         drawRow(line.data() + skipLeft, palette, frame.transparentIndex, target, rect.x1 - rect.x0);
         --rowsLeft;
     }
+    // Drawn again only after a seek: the frame's data need not stay in this process.
+    file.source->release(frame.dataOffset, decoder.position() - frame.dataOffset);
 }
 
 void copyBottomUp(const std::vector<Pixel>& pixels, int32_t width, int32_t height, uint8_t* out) {

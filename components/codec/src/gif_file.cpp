@@ -19,7 +19,7 @@ struct GraphicControl {
 
 class Cursor {
   public:
-    Cursor(const std::vector<uint8_t>& bytes, size_t position) : bytes_(bytes), pos_(position) {}
+    Cursor(std::span<const uint8_t> bytes, size_t position) : bytes_(bytes), pos_(position) {}
     size_t position() const { return pos_; }
     bool has(size_t count) const { return pos_ <= bytes_.size() && bytes_.size() - pos_ >= count; }
     uint8_t byte() { return bytes_[pos_++]; }
@@ -32,7 +32,7 @@ class Cursor {
     void skip(size_t count) { pos_ += count; }
 
   private:
-    const std::vector<uint8_t>& bytes_;
+    std::span<const uint8_t> bytes_;
     size_t pos_;
 };
 
@@ -125,12 +125,29 @@ bool hasGifSignature(const uint8_t* data, size_t size) {
            data[5] == 'a';
 }
 
-std::optional<GifFile> parseGif(std::shared_ptr<const std::vector<uint8_t>> bytes) {
-    if (!bytes || !hasGifSignature(bytes->data(), bytes->size()) || bytes->size() < 13) {
+std::shared_ptr<const GifBytes> holdBytes(std::vector<uint8_t> bytes) {
+    class HeldBytes final : public GifBytes {
+      public:
+        explicit HeldBytes(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+        std::span<const uint8_t> bytes() const override { return bytes_; }
+        void release(size_t, size_t) const override {}
+
+      private:
+        std::vector<uint8_t> bytes_;
+    };
+    return std::make_shared<const HeldBytes>(std::move(bytes));
+}
+
+std::optional<GifFile> parseGif(std::shared_ptr<const GifBytes> source) {
+    if (!source) {
+        return std::nullopt;
+    }
+    const std::span<const uint8_t> bytes = source->bytes();
+    if (!hasGifSignature(bytes.data(), bytes.size()) || bytes.size() < 13) {
         return std::nullopt;
     }
     GifFile file;
-    Cursor cursor(*bytes, 6);
+    Cursor cursor(bytes, 6);
     file.screenWidth = cursor.word();
     file.screenHeight = cursor.word();
     const uint8_t flags = cursor.byte();
@@ -168,7 +185,8 @@ std::optional<GifFile> parseGif(std::shared_ptr<const std::vector<uint8_t>> byte
             break;  // trailer, or bytes that start no block
         }
     }
-    file.bytes = std::move(bytes);
+    file.bytes = bytes;
+    file.source = std::move(source);
     return file;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace codec {
@@ -28,8 +29,22 @@ struct GifFrameInfo {
     size_t dataOffset = 0;  // offset of the LZW minimum code size byte
 };
 
+// The bytes of a GIF file: held in memory, or mapped from a file that cannot change.
+class GifBytes {
+  public:
+    virtual ~GifBytes() = default;
+    virtual std::span<const uint8_t> bytes() const = 0;
+    // Lets go of the process's pages that hold [offset, offset + size) of mapped bytes, which
+    // read the same again from the file when next read; bytes held in memory stay.
+    virtual void release(size_t offset, size_t size) const = 0;
+};
+
+// GifBytes holding these bytes in memory.
+std::shared_ptr<const GifBytes> holdBytes(std::vector<uint8_t> bytes);
+
 struct GifFile {
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::shared_ptr<const GifBytes> source;
+    std::span<const uint8_t> bytes;  // the source's
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     PaletteSpan globalPalette;
@@ -65,6 +80,6 @@ bool hasGifSignature(const uint8_t* data, size_t size);
 // whole chain of data blocks are present; reading stops at the trailer, at the end of the
 // data, at the first byte that starts no known block (as browsers do), or at the frame that
 // would pass kMaxCompositedPixels.
-std::optional<GifFile> parseGif(std::shared_ptr<const std::vector<uint8_t>> bytes);
+std::optional<GifFile> parseGif(std::shared_ptr<const GifBytes> source);
 
 }  // namespace codec

@@ -10,12 +10,35 @@
 namespace codec {
 namespace {
 
-std::shared_ptr<const GifFile> parseShared(std::vector<uint8_t> bytes) {
-    auto parsed = parseGif(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+std::shared_ptr<const GifFile> parseShared(std::shared_ptr<const GifBytes> source) {
+    auto parsed = parseGif(std::move(source));
     if (!parsed) {
         return nullptr;
     }
+    // Each frame's data is read again when the frame is drawn.
+    parsed->source->release(0, parsed->bytes.size());
     return std::make_shared<const GifFile>(std::move(*parsed));
+}
+
+class MappedGifBytes final : public GifBytes {
+  public:
+    explicit MappedGifBytes(std::unique_ptr<MappedFile> file) : file_(std::move(file)) {}
+    std::span<const uint8_t> bytes() const override { return file_->bytes(); }
+    void release(size_t offset, size_t size) const override { file_->release(offset, size); }
+
+  private:
+    std::unique_ptr<MappedFile> file_;
+};
+
+// The file's bytes: mapped when the file cannot change (a sealed memory file), so that the
+// process holds the data of the frames being drawn rather than a copy of the whole file;
+// else read whole.
+std::shared_ptr<const GifBytes> gifBytesOf(const std::string& path) {
+    if (auto mapped = MappedFile::map(path, kMaxFileBytes)) {
+        return std::make_shared<const MappedGifBytes>(std::move(mapped));
+    }
+    auto bytes = readWholeFile(path, kMaxFileBytes);
+    return bytes ? holdBytes(std::move(*bytes)) : nullptr;
 }
 
 // The animator keeps only what it needs for one decode.
@@ -34,12 +57,12 @@ void* copyInto(FrameStore& store, const std::vector<Pixel>& pixels, int32_t widt
 }  // namespace
 
 int32_t gifFrameCount(const std::vector<uint8_t>& bytes) {
-    const auto file = parseShared(bytes);
+    const auto file = parseShared(holdBytes(bytes));
     return file ? static_cast<int32_t>(file->frames.size()) : 0;
 }
 
 std::optional<Image> decodeGifFrame(const std::vector<uint8_t>& bytes, int32_t index) {
-    const auto file = parseShared(bytes);
+    const auto file = parseShared(holdBytes(bytes));
     if (!file || index < 0) {
         return std::nullopt;
     }
@@ -116,10 +139,8 @@ GifFrameCache::Entry* GifFrameCache::entryFor(const std::string& path) {
     auto entry = std::make_unique<Entry>();
     entry->path = path;
     entry->stamp = *stamp;
-    if (auto bytes = readWholeFile(path, kMaxFileBytes)) {
-        if (auto file = parseShared(std::move(*bytes))) {
-            entry->animator = std::make_unique<GifAnimator>(std::move(file), checkpointBudget_);
-        }
+    if (auto file = parseShared(gifBytesOf(path))) {
+        entry->animator = std::make_unique<GifAnimator>(std::move(file), checkpointBudget_);
     }
     entry_ = std::move(entry);
     return entry_.get();

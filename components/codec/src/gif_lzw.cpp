@@ -5,7 +5,7 @@
 
 namespace codec {
 
-GifLzwDecoder::GifLzwDecoder(const std::vector<uint8_t>& bytes, size_t dataOffset)
+GifLzwDecoder::GifLzwDecoder(std::span<const uint8_t> bytes, size_t dataOffset)
     : bytes_(bytes), position_(dataOffset) {
     if (position_ >= bytes_.size()) {
         finished_ = true;

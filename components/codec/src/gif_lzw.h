@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace codec {
 
@@ -13,11 +13,13 @@ namespace codec {
 // (browsers and other decoders accept sizes above the 8 the format names).
 class GifLzwDecoder {
   public:
-    GifLzwDecoder(const std::vector<uint8_t>& bytes, size_t dataOffset);
+    GifLzwDecoder(std::span<const uint8_t> bytes, size_t dataOffset);
 
     // Writes up to count indices to out and returns how many were written: fewer than count
     // only when the stream ended (end code, end of data) or held an invalid code.
     size_t read(uint8_t* out, size_t count);
+    // Offset of the next byte of the data not read yet.
+    size_t position() const { return position_; }
 
   private:
     static constexpr int kMaxCodes = 4096;
@@ -27,7 +29,7 @@ class GifLzwDecoder {
     bool refill();
     void emit(uint32_t code, uint8_t* out, size_t& written, size_t count);
 
-    const std::vector<uint8_t>& bytes_;
+    std::span<const uint8_t> bytes_;
     size_t position_;
     size_t blockLeft_ = 0;
     bool dataEnded_ = false;

@@ -20,6 +20,11 @@ const uint8_t* Image::rowFromBottom(int32_t y) const {
     return bgra.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
 }
 
+HeldPixels hold(Image image) {
+    auto held = std::make_shared<const Image>(std::move(image));
+    return {ImageView(*held), held};
+}
+
 Image makeBlackImage(int32_t width, int32_t height) {
     Image image;
     if (!fitsPixelCap(width, height)) {

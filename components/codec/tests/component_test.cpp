@@ -179,8 +179,9 @@ class CodecComponent : public ::testing::Test {
         return ok == VARIANT_TRUE;
     }
     // The LastSaveError property, read by dispatch.
-    std::string lastSaveError() {
-        VARIANT result = testing_support::getProperty(dispatch_, DISPID_LastSaveError);
+    std::string lastSaveError() { return textProperty(DISPID_LastSaveError); }
+    std::string textProperty(DISPID property) {
+        VARIANT result = testing_support::getProperty(dispatch_, property);
         EXPECT_EQ(result.vt, VT_BSTR);
         std::string text;
         if (result.vt == VT_BSTR && result.bstrVal != nullptr) {
@@ -651,15 +652,71 @@ TEST_F(CodecComponent, UnwritableDestinationsGiveFalseAndNoFile) {
     EXPECT_EQ(lastSaveError(), "") << "a save that writes its file leaves no reason";
 }
 
+// A queued save takes the caller's array and writes what a direct save writes; a bad writer
+// identifier queues nothing and leaves the array with the caller.
+TEST_F(CodecComponent, QueuedSavesTakeTheArrayAndWriteWhatSaveWrites) {
+    TempDir dir;
+    const codec::Image image = codec::testing::testPattern(40, 30);
+    ASSERT_TRUE(saveBmp(image, dir.file("direct.bmp")));
+    ArraySlot slot(toArray(image));
+    const Bstr file(dir.file("queued.bmp"));
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(codec_->QueueSave(&slot.array, file.get(), DISPID_GetFrameCount, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    ASSERT_NE(slot.array, nullptr);
+    EXPECT_EQ(codec_->QueueSave(&slot.array, file.get(), DISPID_SaveBmp, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(slot.array, nullptr);
+    EXPECT_EQ(codec_->WaitForSaves(&ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(fileBytes(dir.file("queued.bmp")), fileBytes(dir.file("direct.bmp")));
+}
+
+// A queued save that fails is told after the wait by the file it was for and the system's
+// reason, not by a file queued after it, which is never written; the next wait that finds
+// every file written clears both.
+TEST_F(CodecComponent, FailedQueuedSaveNamesItsFileAndReason) {
+    TempDir dir;
+    const codec::Image image = codec::testing::testPattern(8, 6);
+    const std::string missing = dir.file("missing/1.png");
+    const std::string after = dir.file("2.png");
+    for (const std::string& path : {missing, after}) {
+        ArraySlot slot(toArray(image));
+        const Bstr file(path);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        EXPECT_EQ(codec_->QueueSave(&slot.array, file.get(), DISPID_SavePng, &ok), S_OK);
+        if (ok == VARIANT_FALSE) {
+            // Refused as the first one has failed already: it names that one.
+            EXPECT_EQ(textProperty(DISPID_LastFailedSave), missing);
+        }
+    }
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    EXPECT_EQ(codec_->WaitForSaves(&ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(textProperty(DISPID_LastFailedSave), missing);
+    EXPECT_EQ(lastSaveError(), "No such file or directory");
+    EXPECT_FALSE(fs::exists(after));
+
+    ArraySlot slot(toArray(image));
+    const Bstr file(after);
+    EXPECT_EQ(codec_->QueueSave(&slot.array, file.get(), DISPID_SavePng, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(codec_->WaitForSaves(&ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(lastSaveError(), "");
+    EXPECT_EQ(textProperty(DISPID_LastFailedSave), "");
+    EXPECT_TRUE(fs::exists(after));
+}
+
 // ---- the object ------------------------------------------------------------------------------
 
 TEST_F(CodecComponent, NamesMapToTheNumberedDispatchIdentifiers) {
     const char16_t* names[] = {
-        u"LoadFile",     u"LoadFrame", u"GetFrameCount",  u"SaveBmp",
-        u"SaveGif",      u"SaveJpeg",  u"SavePng",        u"SaveTiff",
-        u"SaveWmf",      u"SaveEmf",   u"SavePcx",        u"SaveTga",
-        u"SaveRas",      u"SaveJ2k",   u"SetJpegQuality", u"SetTiffCompression",
-        u"LastSaveError"};
+        u"LoadFile",      u"LoadFrame", u"GetFrameCount",  u"SaveBmp",
+        u"SaveGif",       u"SaveJpeg",  u"SavePng",        u"SaveTiff",
+        u"SaveWmf",       u"SaveEmf",   u"SavePcx",        u"SaveTga",
+        u"SaveRas",       u"SaveJ2k",   u"SetJpegQuality", u"SetTiffCompression",
+        u"LastSaveError", u"QueueSave", u"WaitForSaves",   u"LastFailedSave"};
     DISPID expected = 1;
     for (const char16_t* name : names) {
         LPOLESTR text = const_cast<LPOLESTR>(name);

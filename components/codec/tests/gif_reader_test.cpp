@@ -10,7 +10,12 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "codec/gif_frames.h"
+#include "file_io.h"
 #include "reference.h"
 
 namespace codec {
@@ -151,6 +156,38 @@ TEST_F(CodecGeneratedGifs, ImageMagickAnimationsMatchCoalesce) {
         ASSERT_EQ(cache.frameCount(path), static_cast<int32_t>(reference.size())) << path;
         expectSameFrames(cache, path, reference, cache.frameCount(path));
     }
+}
+
+// A sealed memory file (how the program holds an open GIF) is read in place: the frames'
+// data is let go once drawn and read again from the file on a seek back.
+TEST_F(CodecGeneratedGifs, ASealedMemoryFileIsMappedAndPlaysTheSameFrames) {
+    const auto path =
+        make("noisy.gif", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                           "testsrc2=size=320x240:rate=10:duration=2,noise=alls=30", "-y"});
+    const auto reference = testing::imageMagickFrames(path, true);
+    ASSERT_EQ(reference.size(), 20u);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const int fd = ::memfd_create("gif", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE), 0);
+    const std::string sealed = "/proc/self/fd/" + std::to_string(fd);
+    EXPECT_NE(MappedFile::map(sealed, kMaxFileBytes), nullptr);
+    EXPECT_EQ(MappedFile::map(path, kMaxFileBytes), nullptr) << "a plain file can change";
+    {
+        GifFrameCache cache;
+        ASSERT_EQ(cache.frameCount(sealed), 20);
+        expectSameFrames(cache, sealed, reference, 20);
+        for (const int32_t i : {3, 0, 17}) {
+            const auto frame = cache.loadFrame(sealed, i);
+            ASSERT_TRUE(frame.has_value());
+            EXPECT_EQ(testing::compareOverBlack(*frame, reference[static_cast<size_t>(i)]).pixels,
+                      0)
+                << "frame " << i << " after a seek";
+        }
+    }
+    ::close(fd);
 }
 
 TEST_F(CodecGeneratedGifs, FfmpegAnimationMatchesCoalesceInAnyOrder) {

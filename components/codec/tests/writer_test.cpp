@@ -359,5 +359,41 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"a.ras", {}, 0}, ReaderCase{"a.ras", {"-type", "Palette"}, 0},
         ReaderCase{"a.jp2", {}, 1}, ReaderCase{"a.j2k", {}, 1}, ReaderCase{"a.gif", {}, 0}));
 
+// The background writer: each file as a direct save writes it (with the settings in force
+// when it was queued), and once one fails none queued after it appears.
+TEST(CodecWriters, QueuedSavesAreWrittenInOrderAndStopAtAFailure) {
+    TempDir dir;
+    const Image image = testing::testPattern(96, 64);
+    Codec codec;
+    codec.setJpegQuality(10);
+    ASSERT_TRUE(codec.save(Format::Jpeg, image, dir.file("direct.jpg")));
+    ASSERT_TRUE(codec.queueSave(Format::Jpeg, hold(image), dir.file("queued.jpg")));
+    codec.setJpegQuality(90);  // after the queueing: not the queued file's quality
+    ASSERT_TRUE(codec.queueSave(Format::Png, hold(image), dir.file("1.png")));
+    EXPECT_FALSE(codec.finishSaves().has_value());
+    EXPECT_EQ(slurp(dir.file("queued.jpg")), slurp(dir.file("direct.jpg")));
+    const auto png = decodedByImageMagick(dir.file("1.png"));
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(testing::maxChannelError(image, *png), 0);
+
+    // Frame 3 cannot be written (no such folder): 2 is written, 4 to 6 never are, whether
+    // they were queued before the failure or refused after it.
+    for (const char* name : {"2.png", "missing/3.png", "4.png", "5.png", "6.png"}) {
+        codec.queueSave(Format::Png, hold(image), dir.file(name));
+    }
+    const std::optional<SaveFailure> failure = codec.finishSaves();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->path, dir.file("missing/3.png"));
+    EXPECT_EQ(failure->reason, "No such file or directory");
+    EXPECT_EQ(slurp(dir.file("2.png")), slurp(dir.file("1.png")));
+    for (const char* name : {"4.png", "5.png", "6.png"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+    }
+    // The failure belongs to the saves before the wait: the next ones start afresh.
+    ASSERT_TRUE(codec.queueSave(Format::Png, hold(image), dir.file("4.png")));
+    EXPECT_FALSE(codec.finishSaves().has_value());
+    EXPECT_EQ(slurp(dir.file("4.png")), slurp(dir.file("1.png")));
+}
+
 }  // namespace
 }  // namespace codec

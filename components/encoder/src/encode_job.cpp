@@ -53,6 +53,10 @@ void EncodeJob::RequestStop() {
     shared_->stop.store(true, std::memory_order_relaxed);
 }
 
+void EncodeJob::InputComplete() {
+    shared_->inputGrowing.store(false, std::memory_order_release);
+}
+
 bool EncodeJob::WaitForEvents(std::chrono::milliseconds timeout) {
     std::unique_lock lock(shared_->mutex);
     return shared_->wake.wait_for(lock, timeout, [&] { return !shared_->events.empty(); });

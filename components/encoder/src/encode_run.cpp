@@ -1,12 +1,17 @@
 // The encoding itself, run on the job's worker thread: numbered bitmaps are decoded,
 // scaled to the output size and pixel format, encoded and muxed into a temporary file
 // that becomes the output when it is complete.
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "bitmap_reader.hpp"
+#include "descriptor_path/descriptor_path.hpp"
 #include "final_name.hpp"
 #include "job_shared.hpp"
 #include "output_setup.hpp"
@@ -23,6 +28,10 @@ namespace {
 
 // How many scaled pictures may wait for the encoder.
 constexpr std::size_t kPrefetchDepth = 3;
+
+// How often a bitmap of a growing input is looked for: a small part of the time a bitmap
+// takes to be written.
+constexpr auto kBitmapPollInterval = std::chrono::milliseconds(2);
 
 StatusEvent Failed(std::string message) {
     return {kStatusFailed, true, std::move(message), {}};
@@ -194,7 +203,11 @@ class Encoding {
 
   private:
     Result<FramePtr> ReadPicture(std::int64_t index) {
-        auto decoded = reader_.Read(FramePath(job_.plan.input.pattern, index + 1));
+        const std::filesystem::path path = FramePath(job_.plan.input.pattern, index + 1);
+        if (!AwaitBitmap(path)) {
+            return Result<FramePtr>::Fail(std::string(kStoppedText));
+        }
+        auto decoded = reader_.Read(path);
         if (!decoded) {
             return decoded;
         }
@@ -204,6 +217,19 @@ class Encoding {
                                           " cannot be converted to the output format.");
         }
         return Result<FramePtr>::Ok(std::move(converted));
+    }
+
+    // Waits while the input grows until the bitmap is there (it appears whole); false when a
+    // stop comes first.
+    bool AwaitBitmap(const std::filesystem::path& path) const {
+        struct stat info {};
+        while (job_.InputGrowing() && descriptor_path::Stat(path, &info) != 0) {
+            if (job_.StopRequested()) {
+                return false;
+            }
+            std::this_thread::sleep_for(kBitmapPollInterval);
+        }
+        return true;
     }
 
     // Sends one picture (nullptr: the end) and writes the packets that come out.

@@ -135,6 +135,7 @@ HRESULT FFEncoder::CloseOutput() {
     if (job_ != nullptr) {
         job_->RequestStop();
     }
+    dropStartedJob();
     closeAll();
     return S_OK;
 }
@@ -157,7 +158,7 @@ HRESULT FFEncoder::OpenInput(BSTR pattern, BSTR options, LONG* handle) {
         return S_OK;
     }
     try {
-        auto opened = encoder::OpenInput(*patternText, *optionText);
+        auto opened = encoder::OpenInput(*patternText, *optionText, followInput_);
         if (!opened) {
             fail(opened.error());
             return S_OK;
@@ -221,7 +222,7 @@ HRESULT FFEncoder::Encode(LONG, LONG* status) {
     if (status == nullptr) {
         return E_POINTER;
     }
-    if (job_ != nullptr) {
+    if (job_ != nullptr && jobAwaited_) {
         // A second encoding cannot start inside the first one's events; no status is sent,
         // since the running encoding sends the one the caller waits for.
         *status = FFStatusFailed;
@@ -229,18 +230,18 @@ HRESULT FFEncoder::Encode(LONG, LONG* status) {
         return S_OK;
     }
     KeepAlive keepAlive(static_cast<IFFEncoder*>(this));
-    lastError_.clear();
-    writtenOutput_.clear();
-    framesWritten_ = 0;
-    if (!plan_) {
-        fireStatus({encoder::kStatusFailed, true, std::string(kNothingPrepared), {}});
-        *status = FFStatusFailed;
-        return S_OK;
+    if (job_ == nullptr) {
+        lastError_.clear();
+        writtenOutput_.clear();
+        framesWritten_ = 0;
     }
-    encoder::EncodePlan plan = std::move(*plan_);
-    plan_.reset();  // a plan encodes once: a second Encode needs a new OpenOutput
     try {
-        *status = runJob(std::move(plan));
+        if (job_ == nullptr && !startJob()) {
+            fireStatus({encoder::kStatusFailed, true, std::string(kNothingPrepared), {}});
+            *status = FFStatusFailed;
+            return S_OK;
+        }
+        *status = awaitJob();
     } catch (const std::exception& error) {
         job_.reset();
         fireStatus(
@@ -250,10 +251,36 @@ HRESULT FFEncoder::Encode(LONG, LONG* status) {
     return S_OK;
 }
 
+HRESULT FFEncoder::StartEncode(LONG* result) {
+    if (result == nullptr) {
+        return E_POINTER;
+    }
+    *result = -1;
+    if (job_ != nullptr) {
+        fail(std::string(kAlreadyEncoding));
+        return S_OK;
+    }
+    lastError_.clear();
+    writtenOutput_.clear();
+    framesWritten_ = 0;
+    try {
+        if (!startJob()) {
+            fail(std::string(kNothingPrepared));
+            return S_OK;
+        }
+    } catch (const std::exception& error) {
+        fail(std::string("Encoding failed: ") + error.what());
+        return S_OK;
+    }
+    *result = 0;
+    return S_OK;
+}
+
 HRESULT FFEncoder::Unload() {
     if (job_ != nullptr) {
         job_->RequestStop();
     }
+    dropStartedJob();
     closeAll();
     return S_OK;
 }
@@ -279,6 +306,22 @@ HRESULT FFEncoder::get_WrittenOutput(BSTR* path) {
     return textResult(writtenOutput_, path);
 }
 
+HRESULT FFEncoder::put_FollowInput(VARIANT_BOOL follow) {
+    followInput_ = follow != VARIANT_FALSE;
+    if (!followInput_ && job_ != nullptr) {
+        job_->InputComplete();
+    }
+    return S_OK;
+}
+
+HRESULT FFEncoder::get_FollowInput(VARIANT_BOOL* follow) {
+    if (follow == nullptr) {
+        return E_POINTER;
+    }
+    *follow = followInput_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
 void FFEncoder::fail(std::string text) {
     lastError_ = std::move(text);
     log_hub::send(FFLogError, kSource, lastError_);
@@ -290,11 +333,24 @@ void FFEncoder::closeAll() {
     inputHandle_ = -1;
 }
 
-LONG FFEncoder::runJob(encoder::EncodePlan plan) {
-    const encoder::Rational rate = plan.frameRate;
+bool FFEncoder::startJob() {
+    if (!plan_) {
+        return false;
+    }
+    encoder::EncodePlan plan = std::move(*plan_);
+    plan_.reset();  // a plan encodes once: a second encoding needs a new OpenOutput
+    plan.input.growing = plan.input.growing && followInput_;
+    jobRate_ = plan.frameRate;
+    jobAwaited_ = false;
+    job_ = encoder::EncodeJob::Start(std::move(plan));
+    return true;
+}
+
+LONG FFEncoder::awaitJob() {
     // The local reference keeps the job alive if a handler drops the member meanwhile.
-    std::shared_ptr<encoder::EncodeJob> job = encoder::EncodeJob::Start(std::move(plan));
-    job_ = job;
+    std::shared_ptr<encoder::EncodeJob> job = job_;
+    jobAwaited_ = true;
+    const encoder::Rational rate = jobRate_;
     const encoder::StatusEvent final = encoder::RunUntilFinished(
         *job,
         [&](const encoder::EncoderEvent& event) {
@@ -302,13 +358,23 @@ LONG FFEncoder::runJob(encoder::EncodePlan plan) {
                 fireProgress(*progress, rate);
             } else {
                 // The job has ended: handlers of the final status may open the next run.
-                job_.reset();
+                if (job_ == job) {
+                    job_.reset();
+                }
                 fireStatus(std::get<encoder::StatusEvent>(event));
             }
         },
         pumpCallerEvents);
-    job_.reset();
+    if (job_ == job) {
+        job_.reset();
+    }
     return final.code;
+}
+
+void FFEncoder::dropStartedJob() {
+    if (job_ != nullptr && !jobAwaited_) {
+        job_.reset();  // stops the job and waits for its worker
+    }
 }
 
 void FFEncoder::fireProgress(const encoder::ProgressEvent& progress,

@@ -1,6 +1,7 @@
 // FFEncoder: the video encoder class over the encoder core. One input, one prepared output
 // and one running job at a time; Encode runs the job synchronously on the caller's thread,
-// firing its events there while the caller's event loop keeps running.
+// firing its events there while the caller's event loop keeps running. StartEncode starts
+// the job early, while the input is still being written; Encode then waits for it.
 #pragma once
 
 #include <memory>
@@ -34,11 +35,20 @@ class FFEncoder final : public comserver::DispatchObject<FFEncoder, IFFEncoder> 
     HRESULT get_Mode(LONG* mode) override;
     HRESULT get_UnfinishedOutput(BSTR* path) override;
     HRESULT get_WrittenOutput(BSTR* path) override;
+    HRESULT put_FollowInput(VARIANT_BOOL follow) override;
+    HRESULT get_FollowInput(VARIANT_BOOL* follow) override;
+    HRESULT StartEncode(LONG* result) override;
 
   private:
     void fail(std::string text);
     void closeAll();
-    LONG runJob(encoder::EncodePlan plan);
+    // Starts the prepared plan's job; false, with no job, when nothing is prepared.
+    bool startJob();
+    // Fires the job's events until its final status and returns the status code.
+    LONG awaitJob();
+    // Drops a job started by StartEncode that Encode has not taken over: stops it and
+    // waits for its worker; its events are never fired.
+    void dropStartedJob();
     void fireProgress(const encoder::ProgressEvent& progress, const encoder::Rational& rate);
     void fireStatus(const encoder::StatusEvent& status);
 
@@ -49,9 +59,12 @@ class FFEncoder final : public comserver::DispatchObject<FFEncoder, IFFEncoder> 
     std::optional<encoder::EncodePlan> plan_;
     std::string unfinishedOutput_;             // of the plan prepared last
     std::string writtenOutput_;                // by the last encoding, once complete
-    std::shared_ptr<encoder::EncodeJob> job_;  // set while Encode runs
+    std::shared_ptr<encoder::EncodeJob> job_;  // set while a job runs
+    encoder::Rational jobRate_;                // the output frame rate of that job
+    bool jobAwaited_ = false;                  // Encode fires that job's events
     std::int64_t framesWritten_ = 0;
     LONG mode_ = 0;
+    bool followInput_ = false;
 };
 
 }  // namespace activeffmpeg

@@ -11,15 +11,17 @@
 namespace encoder {
 
 struct EncodeJob::Shared {
-    explicit Shared(EncodePlan p) : plan(std::move(p)) {}
+    explicit Shared(EncodePlan p) : plan(std::move(p)), inputGrowing(plan.input.growing) {}
 
     // Worker side.
     bool StopRequested() const { return stop.load(std::memory_order_relaxed); }
+    bool InputGrowing() const { return inputGrowing.load(std::memory_order_acquire); }
     void Progress(std::int64_t done, std::int64_t total);
     void Final(StatusEvent status);
 
     const EncodePlan plan;
     std::atomic<bool> stop{false};
+    std::atomic<bool> inputGrowing;
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<EncoderEvent> events;

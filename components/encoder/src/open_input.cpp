@@ -4,7 +4,7 @@
 
 namespace encoder {
 
-Result<InputSource> OpenInput(std::string_view pattern, std::string_view options) {
+Result<InputSource> OpenInput(std::string_view pattern, std::string_view options, bool growing) {
     auto parsedOptions = ParseInputOptions(options);
     if (!parsedOptions) {
         return Result<InputSource>::Fail(parsedOptions.error());
@@ -19,6 +19,10 @@ Result<InputSource> OpenInput(std::string_view pattern, std::string_view options
         input.frameRate = *parsedOptions->frameRate;
     }
     input.givenFrameCount = parsedOptions->frameCount;
+    if (growing && !input.givenFrameCount) {
+        return Result<InputSource>::Fail("An input still being written needs its -frames count.");
+    }
+    input.growing = growing;
     detail::BitmapReader reader;
     auto first = reader.Read(FramePath(input.pattern, 1));
     if (!first) {
@@ -34,6 +38,9 @@ Result<InputSource> OpenInput(std::string_view pattern, std::string_view options
 }
 
 Result<std::int64_t> CountInputFrames(const InputSource& input) {
+    if (input.growing) {
+        return Result<std::int64_t>::Ok(*input.givenFrameCount);
+    }
     const std::int64_t wanted = input.givenFrameCount.value_or(kMaxFrames);
     const std::int64_t count = CountFrames(input.pattern, wanted);
     if (count == 0 || (input.givenFrameCount && count < wanted)) {

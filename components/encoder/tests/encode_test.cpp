@@ -452,6 +452,78 @@ TEST_F(EncoderJob, StopEndsTheRunAtTheFrameInHandAndLeavesNoFile) {
     EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
 }
 
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A growing input: only bitmap 1 needs to be there at the start, and the encoding waits for
+// each next bitmap, which appears whole (renamed into place) as the program's writer puts it.
+TEST_F(EncoderJob, AGrowingInputIsFollowedAsItsBitmapsAppear) {
+    const auto options = " -an  -aspect 8 -vcodec mpeg4 ";
+    const auto reference = outputFolder / "complete.avi";
+    ASSERT_EQ(EncodeAll(Pattern(), "-r 10 -frames 5", reference, options).final.code,
+              kStatusFinished);
+
+    const auto folder = testing::MakeTempFolder("growing");
+    const auto put = [&](int first, int last) {
+        for (int n = first; n <= last; ++n) {
+            const std::string name = std::to_string(n) + ".bmp";
+            std::filesystem::copy_file(inputFolder / name, folder / ".part");
+            std::filesystem::rename(folder / ".part", folder / name);
+        }
+    };
+    const std::string pattern = (folder / "%d.bmp").string();
+    // The job of 5 bitmaps of which only those written so far are there.
+    const auto start = [&](const std::filesystem::path& output) -> std::shared_ptr<EncodeJob> {
+        auto input = OpenInput(pattern, "-r 10 -frames 5", true);
+        auto plan = input ? PrepareOutput(input.value(), output.string(), options)
+                          : Result<EncodePlan>::Fail(input.error());
+        EXPECT_TRUE(plan) << plan.error();
+        return plan ? EncodeJob::Start(std::move(plan).value()) : nullptr;
+    };
+    put(1, 2);
+    EXPECT_FALSE(OpenInput(pattern, "-r 10", true)) << "a growing input needs its count";
+    const auto output = outputFolder / "followed.avi";
+    auto job = start(output);
+    ASSERT_TRUE(job);
+    std::int64_t doneBeforeTheRest = 0;
+    const StatusEvent final = RunUntilFinished(
+        *job,
+        [&](const EncoderEvent& event) {
+            const auto* progress = std::get_if<ProgressEvent>(&event);
+            // Bitmap 3 is not there yet: the encoding cannot pass frame 2 until it is.
+            if (progress != nullptr && doneBeforeTheRest == 0 && progress->done >= 2) {
+                doneBeforeTheRest = progress->done;
+                put(3, 5);
+                job->InputComplete();
+            }
+        },
+        nullptr);
+    EXPECT_EQ(doneBeforeTheRest, 2);
+    EXPECT_EQ(final.code, kStatusFinished) << final.message;
+    EXPECT_EQ(FileBytes(output), FileBytes(reference));
+
+    // A stop while the encoding waits for a bitmap ends it without a video.
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    put(1, 1);
+    const auto stoppedOutput = outputFolder / "stopped.avi";
+    auto stoppedJob = start(stoppedOutput);
+    ASSERT_TRUE(stoppedJob);
+    const StatusEvent stopped = RunUntilFinished(
+        *stoppedJob,
+        [&](const EncoderEvent& event) {
+            if (std::holds_alternative<ProgressEvent>(event)) {
+                stoppedJob->RequestStop();  // frame 1 is in; bitmap 2 never comes
+            }
+        },
+        nullptr);
+    EXPECT_EQ(stopped.code, kStatusStopped);
+    EXPECT_FALSE(std::filesystem::exists(stoppedOutput));
+    EXPECT_TRUE(testing::HiddenFiles(outputFolder).empty());
+}
+
 // The name the run was given may be taken by the time the video is complete (a person's file,
 // another run's video): that file stays, and the video takes the next free name.
 TEST_F(EncoderJob, ANameTakenByTheEndIsLeftAndTheNextFreeOneWritten) {

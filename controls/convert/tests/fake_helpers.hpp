@@ -355,6 +355,14 @@ class FakeCodec final : public Recorder<quarvo::imagecodec::IImageCodec> {
         *reason = nullptr;
         return record("LastSaveError", {});
     }
+    HRESULT QueueSave(SAFEARRAY**, BSTR, LONG, VARIANT_BOOL*) override {
+        return record("QueueSave", {});
+    }
+    HRESULT WaitForSaves(VARIANT_BOOL*) override { return record("WaitForSaves", {}); }
+    HRESULT get_LastFailedSave(BSTR* path) override {
+        *path = nullptr;
+        return record("LastFailedSave", {});
+    }
 
   private:
     HRESULT save(const char* name, SAFEARRAY** image, VARIANT_BOOL* success) {

@@ -255,15 +255,23 @@ class frmMain : public QWidget, public HostedEventHandler {
     void NumberBoxLostFocus(QLineEdit* box, shell::UpDown* upDown);
     // Each number box whose text is not its up-down's number is taken as if it lost the focus.
     void TakeEditedNumberBoxes();
-    void ShowRunProgress(int32_t done, bool videoRun);
+    // `done` frames of the run's range; the text says 100% only once nothing is left to do.
+    void ShowRunProgress(int32_t done, bool workLeft);
     // Makes the run folder of the video run about to write its first frame.
     void MakeRunFolder();
     // Removes the run's folder with its frame bitmaps and lets go of the run's GIF.
     void ReleaseRun();
-    void RunEncoder(int32_t frames);
-    // Opens the run's `frames` bitmaps as the encoder's input: the handle, or -1 after
-    // telling the user why not.
+    // Starts the encoding of the run's `frames` bitmaps once the first is written; it follows
+    // the others as they are written. False after telling the user why not.
+    bool StartEncoder(int32_t frames);
+    // Once the frames are done: lets the encoding finish and waits for it, or, when the run
+    // is ending early, drops it.
+    void FinishEncoder(int32_t frames);
+    // Opens the run's `frames` bitmaps, still being written, as the encoder's input: the
+    // handle, or -1 after telling the user why not.
     LONG OpenRunFrames(int32_t frames);
+    // True when none of the run's `frames` bitmaps is missing; else tells the user.
+    bool RunFramesComplete(int32_t frames);
     void EndRun(bool offerCompletion);
     void StopRun();
     // Moves the run to `phase` and shows it on the Convert button: " Stop" while Stop can end

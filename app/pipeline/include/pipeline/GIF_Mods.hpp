@@ -83,5 +83,15 @@ enum ImageCode : int32_t {
 // (unless the frame's render failure was told). A code outside 0 to 10 writes nothing.
 bool SaveGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
                   FrameEffects& effects, int32_t imageCode);
+// SaveGifFrame's work with the writing left to the codec's background writer, which writes
+// the queued frames one by one in order while the caller renders the next. False when the
+// frame is not queued: a bad code, or a frame queued before has failed to be written (the
+// frames queued after a failed one are never written); the failed file is then told with its
+// path and the codec's reason, as SaveGifFrame tells it, and the writer is done.
+bool QueueGifFrame(const QString& path, const QString& outputPath, int32_t frameNumber,
+                   FrameEffects& effects, int32_t imageCode);
+// Waits until every queued frame is written or dropped; true when all were written since
+// the last wait, else the failed file is told as QueueGifFrame tells it.
+bool FinishQueuedFrames();
 
 }  // namespace pipeline

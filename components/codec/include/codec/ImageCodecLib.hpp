@@ -39,6 +39,9 @@ enum ImageCodecDispid : DISPID {
     DISPID_SetJpegQuality = 15,
     DISPID_SetTiffCompression = 16,
     DISPID_LastSaveError = 17,
+    DISPID_QueueSave = 18,
+    DISPID_WaitForSaves = 19,
+    DISPID_LastFailedSave = 20,
 };
 
 // Readers put a new array in place of the caller's (destroying what the slot held first);
@@ -66,9 +69,25 @@ struct IImageCodec : IDispatch {
     virtual HRESULT SetJpegQuality(LONG quality) = 0;
     // 0 writes uncompressed TIFF, any other value LZW-compressed TIFF.
     virtual HRESULT SetTiffCompression(LONG compression) = 0;
-    // Why this object's last Save call gave success False: the system's reason ("Permission
-    // denied") or what kept the picture from its file; empty after a save that wrote it.
+    // Why this object's last save did not write its file: the system's reason ("Permission
+    // denied") or what kept the picture from its file; empty after a save that wrote it. Set
+    // by every Save call, by a QueueSave call that gives success False (for the save that
+    // failed, which may be one queued before) and by WaitForSaves (for the queued save that
+    // failed, or empty when all were written).
     virtual HRESULT get_LastSaveError(BSTR* reason) = 0;
+    // Saves the image in the background, in the format of the Save member whose dispatch
+    // identifier is writer, with the settings in force now. Unless an argument is bad, the
+    // call takes the caller's array, leaving the slot empty. Files are written one at a time,
+    // in the order queued, each as its Save member writes it. Success is VARIANT_FALSE, with
+    // nothing queued, for a bad argument, or when a save queued before has failed since the last
+    // WaitForSaves: once a save fails, the ones queued after it are not written. Waits while
+    // another save waits for the writer.
+    virtual HRESULT QueueSave(SAFEARRAY** image, BSTR path, LONG writer, VARIANT_BOOL* success) = 0;
+    // Waits until every queued save is written or dropped. Success is VARIANT_TRUE when
+    // every save queued since the last call was written.
+    virtual HRESULT WaitForSaves(VARIANT_BOOL* success) = 0;
+    // The file of the save LastSaveError tells of; empty when it is empty.
+    virtual HRESULT get_LastFailedSave(BSTR* path) = 0;
 };
 
 namespace detail {
@@ -96,6 +115,13 @@ inline constexpr com::ParamInfo kSaveParams[] = {
     com::in("Path", VT_BSTR),
     com::retval("Success", VT_BOOL),
 };
+inline constexpr com::ParamInfo kQueueSaveParams[] = {
+    com::inRef("Image", kImage),
+    com::in("Path", VT_BSTR),
+    com::in("Writer", VT_I4),
+    com::retval("Success", VT_BOOL),
+};
+inline constexpr com::ParamInfo kWaitForSavesParams[] = {com::retval("Success", VT_BOOL)};
 inline constexpr com::ParamInfo kQualityParams[] = {com::in("Quality", VT_I4)};
 inline constexpr com::ParamInfo kCompressionParams[] = {com::in("Compression", VT_I4)};
 
@@ -138,6 +164,14 @@ inline constexpr com::MemberInfo kImageCodecMembers[] = {
                detail::kCompressionParams),
     COM_PROPGET(DISPID_LastSaveError, IImageCodec, LastSaveError, VT_BSTR,
                 "Why the last save gave success False."),
+    COM_METHOD(DISPID_QueueSave, IImageCodec, QueueSave,
+               "Save image in the background, in order, with the writer of that dispatch "
+               "identifier.",
+               detail::kQueueSaveParams),
+    COM_METHOD(DISPID_WaitForSaves, IImageCodec, WaitForSaves,
+               "Wait for the queued saves (False when one failed).", detail::kWaitForSavesParams),
+    COM_PROPGET(DISPID_LastFailedSave, IImageCodec, LastFailedSave, VT_BSTR,
+                "The file of the last save that gave success False."),
 };
 
 inline constexpr com::InterfaceInfo kImageCodecInterface{"IImageCodec", IID_IImageCodec,

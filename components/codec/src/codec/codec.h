@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,17 @@ std::optional<std::vector<uint8_t>> encode(Format format, const ImageView& image
 bool save(Format format, const ImageView& image, const std::string& path,
           const WriterSettings& settings, std::string* reason = nullptr);
 
+// The write step of save(): encode()'s result for path written through a temporary file,
+// with the same answer and reason.
+bool writeEncoded(const std::optional<std::vector<uint8_t>>& bytes, const std::string& path,
+                  std::string* reason);
+
+// A save that did not write its file: the file's path and why not.
+struct SaveFailure {
+    std::string path;
+    std::string reason;
+};
+
 // Decodes a whole image file from memory, recognised by its content: BMP, GIF (its first
 // frame composited), JPEG, PNG, TIFF (first page), PCX, TGA, Sun raster, JPEG 2000
 // (codestream or JP2). Empty for anything else, for damaged data and for images above the
@@ -46,9 +58,17 @@ std::optional<Image> decode(const std::vector<uint8_t>& bytes);
 // decode() of the file at path; empty when it is not a readable regular file.
 std::optional<Image> loadFile(const std::string& path);
 
-// The state of one codec object: writer settings and the GIF frame cache.
+class SaveQueue;
+
+// The state of one codec object: writer settings, the GIF frame cache and the writer that
+// saves images in the background.
 class Codec {
   public:
+    Codec();
+    ~Codec();
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+
     std::optional<Image> loadFile(const std::string& path) { return codec::loadFile(path); }
     // Zero-based frame index of an animated GIF, composited.
     std::optional<Image> loadFrame(const std::string& path, int32_t index) {
@@ -69,10 +89,19 @@ class Codec {
     void setJpegQuality(int32_t quality);
     void setTiffCompression(int32_t compression) { settings_.tiffCompression = compression; }
     const WriterSettings& settings() const { return settings_; }
+    // Hands the image to the background writer with the settings in force now; see
+    // SaveQueue::push.
+    bool queueSave(Format format, HeldPixels image, std::string path);
+    // The image handed to the background writer that failed since the last finishSaves();
+    // see SaveQueue::failure.
+    std::optional<SaveFailure> queuedSaveFailure();
+    // Waits for the images handed to the background writer; see SaveQueue::finish.
+    std::optional<SaveFailure> finishSaves();
 
   private:
     WriterSettings settings_;
     GifFrameCache frames_;
+    std::unique_ptr<SaveQueue> saves_;
 };
 
 }  // namespace codec

@@ -31,8 +31,11 @@ std::optional<Image> decodeGifFrame(const std::vector<uint8_t>& bytes, int32_t i
 // decoding either. Safe to call from several threads.
 class GifFrameCache {
   public:
-    // checkpointBudget: bytes that saved canvases of the cached file may take together.
-    explicit GifFrameCache(size_t checkpointBudget = size_t{128} << 20);
+    // checkpointBudget: bytes that saved canvases of the cached file may take together. They
+    // stay while the file is open, beside all that a conversion of it holds (an encoding
+    // included), so a large canvas gets only a few: a seek then draws at most a quarter of a
+    // 1920 x 1080 file's frames.
+    explicit GifFrameCache(size_t checkpointBudget = size_t{32} << 20);
     ~GifFrameCache();
     GifFrameCache(const GifFrameCache&) = delete;
     GifFrameCache& operator=(const GifFrameCache&) = delete;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace codec {
@@ -61,6 +62,16 @@ inline constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
 
 // True when a width x height image fits the cap (both sides positive).
 bool fitsPixelCap(int64_t width, int64_t height);
+
+// Pixels together with what keeps them alive (an Image, a caller's array) for as long as
+// they are needed.
+struct HeldPixels {
+    ImageView view;
+    std::shared_ptr<const void> owner;
+};
+
+// The image's pixels, held by the result.
+HeldPixels hold(Image image);
 
 // A new opaque black image of the given size; empty when the size is refused.
 Image makeBlackImage(int32_t width, int32_t height);

@@ -47,6 +47,8 @@ enum FFEncoderDispid : DISPID {
     DISPID_Mode = 228,
     DISPID_UnfinishedOutput = 229,
     DISPID_WrittenOutput = 230,
+    DISPID_FollowInput = 231,
+    DISPID_StartEncode = 232,
 };
 
 // Final status codes; every status the encoder sends ends an encoding, so all are negative.
@@ -106,6 +108,16 @@ struct IFFEncoder : IDispatch {
     // under another name beside them, given here while the status tells the failure. Empty
     // until the video is complete, and when the encoding stopped or failed otherwise.
     virtual HRESULT get_WrittenOutput(BSTR* path) = 0;
+    // True while the numbered bitmaps are still being written, each whole and in order:
+    // OpenInput then needs only bitmap 1 and the "-frames" count, and the encoding waits for
+    // each next bitmap. Setting False says every bitmap is written; one missing then is
+    // missing for good. False at first.
+    virtual HRESULT put_FollowInput(VARIANT_BOOL follow) = 0;
+    virtual HRESULT get_FollowInput(VARIANT_BOOL* follow) = 0;
+    // Starts the prepared encoding and returns at once; Encode then waits for it and fires
+    // its events, and CloseOutput before that drops it without any. Result: 0, or a negative
+    // number with LastError set.
+    virtual HRESULT StartEncode(LONG* result) = 0;
 };
 
 inline constexpr com::ParamInfo kLoadLibrariesParams[] = {com::inRef("LibsFolder", VT_BSTR),
@@ -119,6 +131,7 @@ inline constexpr com::ParamInfo kOpenOutputParams[] = {
 inline constexpr com::ParamInfo kCloseInputParams[] = {com::inOut("Input", VT_I4)};
 inline constexpr com::ParamInfo kEncodeParams[] = {com::in("Reserved", VT_I4),
                                                    com::retval("Status", VT_I4)};
+inline constexpr com::ParamInfo kStartEncodeParams[] = {com::retval("Result", VT_I4)};
 
 inline constexpr com::MemberInfo kFFEncoderMembers[] = {
     COM_PROPGET(DISPID_Ready, IFFEncoder, Ready, VT_BOOL, "True when the encoder can encode."),
@@ -141,6 +154,12 @@ inline constexpr com::MemberInfo kFFEncoderMembers[] = {
                 "The file the prepared encoding writes until it is complete."),
     COM_PROPGET(DISPID_WrittenOutput, IFFEncoder, WrittenOutput, VT_BSTR,
                 "The video file the last encoding wrote."),
+    COM_PROPPUT(DISPID_FollowInput, IFFEncoder, FollowInput, VT_BOOL,
+                "True while the input bitmaps are still being written."),
+    COM_PROPGET(DISPID_FollowInput, IFFEncoder, FollowInput, VT_BOOL,
+                "True while the input bitmaps are still being written."),
+    COM_METHOD(DISPID_StartEncode, IFFEncoder, StartEncode,
+               "Starts the encoding; Encode waits for it.", kStartEncodeParams),
 };
 
 inline constexpr com::InterfaceInfo kFFEncoderInterface{"IFFEncoder", IID_IFFEncoder,

@@ -43,14 +43,21 @@ struct InputSource {
     FrameSize firstFrameSize;
     std::optional<std::int64_t> givenFrameCount;  // "-frames"
     std::int64_t frameCount = 0;  // counted when opened; counted again when a job starts
+    // The bitmaps after the first are still being written, each whole and in order: the
+    // count is the given one, and an encoding waits for each bitmap until the input is
+    // complete (EncodeJob::InputComplete).
+    bool growing = false;
 };
 
 // Checks the pattern and the options, decodes the first bitmap (number 1), which must
-// exist, and counts the bitmaps. The error text is meant for the user.
-Result<InputSource> OpenInput(std::string_view pattern, std::string_view options);
+// exist, and counts the bitmaps; a growing input must be given its count. The error text is
+// meant for the user.
+Result<InputSource> OpenInput(std::string_view pattern, std::string_view options,
+                              bool growing = false);
 
 // The bitmaps the input holds now: with a count given, exactly that many, and the first one
 // missing is an error; else the plain files from number 1 up to the first gap, at least one.
+// A growing input holds its given count.
 Result<std::int64_t> CountInputFrames(const InputSource& input);
 
 // Everything a job needs, resolved and validated by PrepareOutput.
@@ -133,6 +140,9 @@ class EncodeJob {
     // and sends the status kStatusStopped; a stop that comes once every frame is in finds the
     // video complete, and the job finishes.
     void RequestStop();
+    // Thread-safe. The growing input's bitmaps are all written: a bitmap missing now is
+    // missing for good.
+    void InputComplete();
     // Waits until an event is queued or the worker has ended, at most `timeout`; true
     // when there is something to take.
     bool WaitForEvents(std::chrono::milliseconds timeout);
