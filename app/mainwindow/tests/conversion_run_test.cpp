@@ -1141,7 +1141,9 @@ TEST_F(ConversionRunTest, AnUnfinishedVideoThatCannotBeRemovedYetGoesAtALaterSta
         bool stopped = false;
         QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(),
                          [&](int value) {
-                             if (!stopped && value > 0 && form->ProgressBar->maximum() == 100) {
+                             // The encoding follows the frames: at frame 2 its video is
+                             // being written and far from complete.
+                             if (!stopped && value >= 2 && form->ProgressBar->maximum() == 300) {
                                  stopped = true;
                                  makeReadOnly();
                                  form->Cmd_Convert->click();
