@@ -305,7 +305,9 @@ void frmMain::Cmd_Convert_Click() {
         const pipeline::QuietFailures toldOnce(frameFailed);
         EndRun(true);
     } catch (const std::exception& error) {
-        pipeline::FinishQueuedFrames();  // nothing is left writing into the run's folder
+        // Nothing is left writing into the run's folder or reading from it.
+        pipeline::FinishQueuedFrames();
+        pipeline::FinishEncoding();
         ReleaseRun();
         Cmd_Convert->setText(kConvertCaption);
         Cmd_Convert->setIcon(shell::SharedIcons().icon(kIconConvert));
