@@ -324,10 +324,12 @@ void frmMain::Cmd_Convert_Click() {
         EndRun(true);
     } catch (const std::exception& error) {
         {
-            // Nothing is left writing into the run's folder; the run's error is its one message.
+            // Nothing is left writing into the run's folder or reading from it; the run's
+            // error is its one message.
             const pipeline::QuietFailures toldOnce(true);
             pipeline::FinishQueuedFrames();
         }
+        pipeline::FinishEncoding();
         ReleaseRun();
         EnterRunPhase(RunState::Phase::kEnding);
         const auto* runTime = dynamic_cast<const pipeline::RunTimeError*>(&error);

@@ -1472,14 +1472,19 @@ TEST_F(ConversionRunTest, AnUnfinishedVideoThatCannotBeRemovedYetGoesAtALaterSta
                             "files here, so no run can be kept from removing its video";
         }
         bool stopped = false;
-        QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(),
-                         [&](int value) {
-                             if (!stopped && value > 0 && form->ProgressBar->maximum() == 100) {
-                                 stopped = true;
-                                 makeReadOnly();
-                                 form->Cmd_Convert->click();
-                             }
-                         });
+        QObject::connect(
+            form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+                // The encoding follows the frames: once its unfinished file is there, the
+                // video is being written and far from complete.
+                const QStringList writing =
+                    QDir(outputFolder()).entryList({".*.part"}, QDir::Files | QDir::Hidden);
+                if (!stopped && value >= 2 && form->ProgressBar->maximum() == 300 &&
+                    !writing.isEmpty()) {
+                    stopped = true;
+                    makeReadOnly();
+                    form->Cmd_Convert->click();
+                }
+            });
         convert();
         ASSERT_TRUE(stopped);
         unfinished = QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden);

@@ -151,12 +151,13 @@ TEST_F(EndToEndTest, ClosingDuringTheEncodingStopsTheEncoderFirst) {
     form_->hosted().FFEncoder1 = &encoder;
     pipeline::Hosted().encoder = &encoder;
 
-    // Once the encoder runs (the bar counts to 100), the user closes the window.
+    // Once the encoder runs (it starts with the first frame and follows the frames), the user
+    // closes the window.
     bool closed = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (!closed && form_->IsConverting() && form_->ProgressBar->maximum() == 100 &&
-            form_->ProgressBar->value() > 0) {
+        if (!closed && form_->IsConverting() && form_->ProgressBar->maximum() == 150 &&
+            form_->ProgressBar->value() >= 2) {
             closed = true;
             form_->close();
         }
@@ -176,7 +177,7 @@ TEST_F(EndToEndTest, ClosingDuringTheEncodingStopsTheEncoderFirst) {
 
     ASSERT_TRUE(closed) << "the encoding ended before the window could be closed";
     const std::vector<DISPID> calls = encoder.ids();
-    const auto encode = std::find(calls.begin(), calls.end(), activeffmpeg::DISPID_Encode);
+    const auto encode = std::find(calls.begin(), calls.end(), activeffmpeg::DISPID_StartEncode);
     ASSERT_NE(encode, calls.end());
     const auto stop = std::find(encode, calls.end(), activeffmpeg::DISPID_Stop);
     const auto unload = std::find(encode, calls.end(), activeffmpeg::DISPID_Unload);

@@ -97,10 +97,11 @@ std::optional<Image> loadFile(const std::string& path) {
 
 namespace {
 
-// Images the background writer encodes at once, and images it may hold in all: two PNG
-// compressions overlap, and a video run's bitmaps take little memory beside the encoding.
+// Images the background writer encodes at once, and images it may hold in all, waiting ones
+// included: two PNG compressions overlap, and the frames of a video run take little memory
+// beside its encoding.
 constexpr size_t kSaveEncoders = 2;
-constexpr size_t kMaxHeldSaves = 3;
+constexpr size_t kMaxHeldSaves = 2;
 
 }  // namespace
 
