@@ -16,8 +16,11 @@ namespace {
 
 using Palette = std::array<Pixel, 256>;
 
-// The most canvases a file keeps for seeking.
-constexpr size_t kMostCheckpoints = 16;
+// The most canvases a file keeps for seeking, and the fewest it may keep (frame 0 counted as
+// one): a seek then draws at most an eighth of a small file's frames and a third of a large
+// one's.
+constexpr size_t kMostCheckpoints = 8;
+constexpr size_t kFewestCheckpoints = 3;
 
 Pixel packRgb(uint8_t r, uint8_t g, uint8_t b) {
     return kOpaqueBlack | (Pixel{r} << 16) | (Pixel{g} << 8) | Pixel{b};
@@ -173,7 +176,7 @@ GifAnimator::GifAnimator(std::shared_ptr<const GifFile> file, size_t checkpointB
     // Saved canvases are bounded in number as well as in bytes, so a long file takes no more
     // memory than a short one; a seek then draws at most one spacing of frames.
     const size_t affordable =
-        std::clamp<size_t>(checkpointBudget / canvasBytes, 1, kMostCheckpoints);
+        std::clamp<size_t>(checkpointBudget / canvasBytes, kFewestCheckpoints, kMostCheckpoints);
     // Every checkpoint costs a canvas copy while playing; at least 8 frames apart keeps
     // that small next to drawing the frames.
     spacing_ = std::max<size_t>(8, (file_->frames.size() + affordable - 1) / affordable);

@@ -222,9 +222,9 @@ TEST_F(CodecGeneratedGifs, SequentialFramesCostOneDecodeEach) {
     EXPECT_EQ(cache.framesDecoded(), 200u);
     ASSERT_TRUE(cache.loadFrame(path, count - 1).has_value());  // the same frame again
     EXPECT_EQ(cache.framesDecoded(), 200u);
-    // Back: from a checkpoint; at most 16 are kept, so they lie ceil(200 / 16) = 13 apart.
-    ASSERT_TRUE(cache.loadFrame(path, 100).has_value());
-    EXPECT_LE(cache.framesDecoded(), 200u + 13u);
+    // Back: from a checkpoint; at most 8 are kept, so they lie ceil(200 / 8) = 25 apart.
+    ASSERT_TRUE(cache.loadFrame(path, 90).has_value());
+    EXPECT_LE(cache.framesDecoded(), 200u + 25u);
 }
 
 // After two frames asked in order the next one is decoded ahead; whatever is asked then, the

@@ -33,9 +33,9 @@ class GifFrameCache {
   public:
     // checkpointBudget: bytes that saved canvases of the cached file may take together. They
     // stay while the file is open, beside all that a conversion of it holds (an encoding
-    // included), so a large canvas gets only a few: a seek then draws at most a quarter of a
-    // 1920 x 1080 file's frames.
-    explicit GifFrameCache(size_t checkpointBudget = size_t{32} << 20);
+    // included), so a large canvas gets only the fewest: a seek then draws at most a third of
+    // a 1920 x 1080 file's frames.
+    explicit GifFrameCache(size_t checkpointBudget = size_t{16} << 20);
     ~GifFrameCache();
     GifFrameCache(const GifFrameCache&) = delete;
     GifFrameCache& operator=(const GifFrameCache&) = delete;
