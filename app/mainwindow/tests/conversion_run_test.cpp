@@ -1295,12 +1295,19 @@ TEST_F(ConversionRunTest, AnOutputFolderRenamedDuringTheEncodingGetsTheVideo) {
     chooseFormat(kFormatMp4);
     form->Txt_OutputPath->setText(outputFolder());
     const QString moved = work.path() + "/moved";
+    // Halfway through the frames the encoding follows them: once its unfinished file is in the
+    // folder, the folder moves, with half the frames still to come.
     bool renamed = false;
     QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
-        if (!renamed && value > 0 && form->ProgressBar->maximum() == 100 && form->IsConverting()) {
-            renamed = true;
-            ASSERT_TRUE(QDir().rename(outputFolder(), moved));
+        if (renamed || value != kFrames / 2 || form->ProgressBar->maximum() != kFrames) {
+            return;
         }
+        QDeadlineTimer limit(60000);
+        while (QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty() &&
+               !limit.hasExpired()) {
+            QThread::msleep(5);
+        }
+        renamed = QDir().rename(outputFolder(), moved);
     });
     convert();
     ASSERT_TRUE(renamed);
