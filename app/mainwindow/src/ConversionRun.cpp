@@ -156,13 +156,16 @@ bool LoadEncoderLibraries() {
     return loaded;
 }
 
-// The path of the run's video: the GIF's name with the format's type in the output folder, or
-// the first free choice of it. Empty, once the reason is shown, when no video can be written
-// there.
-QString VideoPathOrTell(const QString& folder) {
+// The path of the run's video: the GIF's name with the type word of the format the panel's
+// options make, in the output folder, or the first free choice of it. Empty, once the reason is
+// shown, when no video can be written there.
+QString VideoPathOrTell(frmMain* form) {
+    const pipeline::VideoArguments arguments = pipeline::BuildVideoArguments(
+        pipeline::ReadVideoOptions(pipeline::OutputControls::FromWindow(form)));
     const QString path = pipeline::BuildOutputPath(
-        folder + shell::GetBaseName(pipeline::Gif().CurrentGifPath) + QStringLiteral(".gif"),
-        pipeline::OutputFormatWord());
+        form->Txt_OutputPath->text() + shell::GetBaseName(pipeline::Gif().CurrentGifPath) +
+            QStringLiteral(".gif"),
+        arguments.formatWord);
     const QString chosen = pipeline::MakeUniqueFileName(path);
     if (const std::optional<QString> problem = pipeline::VideoNameProblem(path, chosen)) {
         shell::ShowMessage(*problem, shell::kStyleExclamation, QStringLiteral("Attention!"));
@@ -232,7 +235,7 @@ void frmMain::Cmd_Convert_Click() {
         }
         // A video that could take no name is refused before its frames are made.
         if (ImageCodeOf(Combo_OutputFile[3]->currentText().trimmed()) < 0 &&
-            VideoPathOrTell(Txt_OutputPath->text()).isEmpty()) {
+            VideoPathOrTell(this).isEmpty()) {
             EndRun(false);
             return;
         }
@@ -433,7 +436,7 @@ bool frmMain::StartEncoder(int32_t frames) {
         pipeline::FinishEncoding();
         const pipeline::OutputControls controls = pipeline::OutputControls::FromWindow(this);
         const QString options = pipeline::BuildVideoArguments(controls);
-        const QString output = VideoPathOrTell(Txt_OutputPath->text());
+        const QString output = VideoPathOrTell(this);
         runState_.setLastOutputFile(output);
         LONG handle = output.isEmpty() ? -1 : OpenRunFrames(frames);
         if (handle < 0) {

@@ -1250,6 +1250,22 @@ TEST_F(ConversionRunTest, AVideoNameTheFolderCannotHoldIsRefusedBeforeAnyFrame) 
     EXPECT_TRUE(dialogsShown.isEmpty());
     EXPECT_EQ(form->Cmd_Convert->text(), "Convert Now");
 
+    // Another format's name is the one checked: with a person's file of the AVI name, the AVI
+    // video would need the name past the limit.
+    chooseFormat(kFormatAvi);
+    {
+        QFile personsFile(outputFolder() + longName + ".AVI");
+        ASSERT_TRUE(personsFile.open(QIODevice::NewOnly));
+    }
+    recorder.messages.clear();
+    convert();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_TRUE(recorder.messages[0].text.contains(longName + "_(new).AVI\""))
+        << recorder.messages[0].text.toStdString();
+    EXPECT_TRUE(barTexts.isEmpty()) << barTexts.join(' ').toStdString();
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(' ').toStdString();
+    chooseFormat(kFormatMp4);
+
     // Every name taken: c.MP4 and its numbered names up to c_(new_9999).MP4.
     const QString taken = work.path() + "/c.gif";
     ASSERT_TRUE(QFile::copy(gif, taken));
